@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# The 32-bit Windows DLL: cross-builds it with MinGW-w64 into ./build-win,
+# checks its export and import tables, packs the users' zip and checks its
+# contents, runs the unit tests and the test host under Wine through CTest,
+# and compares the Windows curve with the Linux build's (./build-linux-ref)
+# within 1e-12 relative. The test host also runs natively against the Linux
+# library: same checks, same floating-point environment test.
+#
+# Usage: scripts/test-windows.sh
+# Environment: QUENLOR_WINE_EMULATED=1 runs Wine under qemu-user where the
+# kernel cannot run 32-bit programs (slow: minutes per Wine start).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=$(nproc 2>/dev/null || echo 2)
+
+passed=0
+failed=0
+skipped=0
+pass() { passed=$((passed + 1)); echo "PASS: $*"; }
+fail() { failed=$((failed + 1)); echo "FAIL: $*"; }
+skip() { skipped=$((skipped + 1)); echo "skipped: $*"; }
+timed() { # timed LABEL COMMAND...: runs the command, prints its wall time
+  local label=$1 start=$SECONDS rc=0
+  shift
+  "$@" || rc=$?
+  echo "time: $label $((SECONDS - start)) s"
+  return $rc
+}
+
+start=$SECONDS
+if ! scripts/install-windows-deps.sh; then
+  if ! command -v i686-w64-mingw32-g++-posix >/dev/null; then
+    echo "skipped: the MinGW-w64 cross compiler could not be installed on this machine"
+    exit 0
+  fi
+  echo "install-windows-deps.sh failed" >&2
+  exit 1
+fi
+echo "time: install $((SECONDS - start)) s"
+
+# Wine runs 32-bit programs natively when the kernel lets it, or under qemu
+# when asked for (QUENLOR_WINE_EMULATED=1, registered by the install script).
+wine_mode=none
+if /lib/ld-linux.so.2 --version >/dev/null 2>&1 && command -v wine >/dev/null; then
+  if [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ] && grep -qx enabled /proc/sys/fs/binfmt_misc/qemu-i386; then
+    [ "${QUENLOR_WINE_EMULATED:-0}" = 1 ] && wine_mode=emulated
+  else
+    wine_mode=native
+  fi
+fi
+
+# ---- the Linux reference: the library and the test host built natively ----
+ref=build-linux-ref
+timed "linux build" bash -c "
+  cmake -S . -B $ref -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENLOR_BUILD_TESTS=OFF -DQUENLOR_BUILD_TOOLS=OFF >/dev/null &&
+  cmake --build $ref -j $jobs --target quenlor >/dev/null &&
+  g++ -std=c++20 -O2 -Wall -Wextra -Werror -ffp-contract=off -Isrc windows/quenlor_host.cpp -o $ref/quenlor_host -ldl"
+linux_lib=$root/$ref/libquenlor.so
+host=$root/$ref/quenlor_host
+
+if "$host" check "$linux_lib"; then pass "linux host: entry points and catalogue"; else fail "linux host: entry points and catalogue"; fi
+if (cd $ref && "$host" curve "$linux_lib" "$root/data/" curve-linux.txt); then
+  pass "linux host: default-case curve"
+else
+  fail "linux host: default-case curve"
+fi
+if "$host" fpenv "$linux_lib" "$root/data/"; then pass "linux host: floating-point environment"; else fail "linux host: floating-point environment"; fi
+rc=0
+out=$("$host" fpe-canary 2>&1) || rc=$?
+if [ $rc -eq 3 ] && grep -q "floating-point exception raised" <<<"$out"; then
+  pass "linux host: an unmasked exception is seen"
+else
+  fail "linux host: the canary's division by zero was not reported (exit $rc: $out)"
+fi
+
+# ---- the cross build ---------------------------------------------------------
+timed "windows build" bash -c "
+  cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw.cmake \
+        -DCMAKE_BUILD_TYPE=Release -DQUENLOR_BUILD_TESTS=ON -DQUENLOR_BUILD_TOOLS=OFF >/dev/null &&
+  cmake --build build-win -j $jobs"
+
+if ctest --test-dir build-win --output-on-failure -R WindowsDllExportsAndImports; then
+  pass "quenlor.dll export and import tables"
+else
+  fail "quenlor.dll export and import tables"
+fi
+
+# The users' package: exactly the DLL, the two data files and the note.
+(cd build-win && cpack -G ZIP >/dev/null)
+zip=$(ls build-win/quenlor-*-win32.zip)
+listing=$(cmake -E tar tf "$zip" | sed 's|^[^/]*/||' | grep -v '/$' | grep -v '^$' | LC_ALL=C sort)
+expected=$(printf '%s\n' INSTALL.txt "e_Quenlor Input.dat" "e_Quenlor Sapp.txt" quenlor.dll | LC_ALL=C sort)
+if [ "$listing" = "$expected" ]; then
+  pass "package $zip holds the DLL, the two data files and the install note"
+else
+  fail "package $zip holds: $(echo "$listing" | tr '\n' ',')"
+fi
+
+# ---- under Wine --------------------------------------------------------------
+if [ "$wine_mode" = none ]; then
+  skip "Wine tests: this kernel does not run 32-bit x86 programs, so 32-bit Wine cannot start" \
+       "(set QUENLOR_WINE_EMULATED=1 to run them under qemu-user; slow)"
+else
+  export WINEDEBUG=-all WINEARCH=win32 WINEDLLOVERRIDES="mscoree,mshtml="
+  # One persistent wineserver for the whole run, its services started once
+  # with nothing attached to our output.
+  wineserver -p
+  timed "wine start ($wine_mode)" wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+  timeout_s=600
+  [ "$wine_mode" = emulated ] && timeout_s=3600
+  if timed "wine tests ($wine_mode)" ctest --test-dir build-win --output-on-failure --timeout $timeout_s \
+       -E WindowsDllExportsAndImports; then
+    pass "unit tests and test host under Wine"
+  else
+    fail "unit tests and test host under Wine"
+  fi
+  if [ -f build-win/curve-windows.txt ] &&
+     "$host" compare $ref/curve-linux.txt build-win/curve-windows.txt; then
+    pass "Windows and Linux curves agree"
+  else
+    fail "Windows and Linux curves do not agree (or no Windows curve)"
+  fi
+  wineserver -k || true
+fi
+
+echo "windows: $passed passed, $failed failed, $skipped skipped"
+[ $failed -eq 0 ]
