@@ -3,7 +3,7 @@
 #   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-mingw.cmake
 #
 # Programs built for tests run under Wine through CMAKE_CROSSCOMPILING_EMULATOR
-# (scripts/wine-run.sh: quiet, serialised prefix use); set QUENLOR_WINE to
+# (scripts/wine-run.sh: the project's prefix, quiet); set QUENLOR_WINE to
 # another launcher to override it.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)

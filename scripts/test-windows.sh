@@ -6,9 +6,12 @@
 # within 1e-12 relative. The test host also runs natively against the Linux
 # library: same checks, same floating-point environment test.
 #
+# Where the kernel does not run 32-bit x86 programs, Wine's 32-bit side
+# runs under qemu-user (set up by scripts/install-windows-deps.sh).
+#
 # Usage: scripts/test-windows.sh
-# Environment: QUENLOR_WINE_EMULATED=1 runs Wine under qemu-user where the
-# kernel cannot run 32-bit programs (slow: minutes per Wine start).
+# Environment: QUENLOR_WINEPREFIX, QUENLOR_WINE_EMULATION (see
+# scripts/install-windows-deps.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -41,11 +44,13 @@ fi
 echo "time: install $((SECONDS - start)) s"
 
 # Wine runs 32-bit programs natively when the kernel lets it, or under qemu
-# when asked for (QUENLOR_WINE_EMULATED=1, registered by the install script).
+# when the install script registered it for them.
+export WINEPREFIX=${QUENLOR_WINEPREFIX:-$HOME/.cache/quenlor/wine}
 wine_mode=none
-if /lib/ld-linux.so.2 --version >/dev/null 2>&1 && command -v wine >/dev/null; then
+if /lib/ld-linux.so.2 --version >/dev/null 2>&1 && command -v wine >/dev/null &&
+   [ -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
   if [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ] && grep -qx enabled /proc/sys/fs/binfmt_misc/qemu-i386; then
-    [ "${QUENLOR_WINE_EMULATED:-0}" = 1 ] && wine_mode=emulated
+    wine_mode=emulated
   else
     wine_mode=native
   fi
@@ -101,26 +106,23 @@ fi
 
 # ---- under Wine --------------------------------------------------------------
 if [ "$wine_mode" = none ]; then
-  skip "Wine tests: this kernel does not run 32-bit x86 programs, so 32-bit Wine cannot start" \
-       "(set QUENLOR_WINE_EMULATED=1 to run them under qemu-user; slow)"
+  skip "Wine tests: 32-bit programs do not start on this machine (QUENLOR_WINE_EMULATION=off?)"
 else
-  export WINEDEBUG=-all WINEARCH=win32 WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   # One persistent wineserver for the whole run, its services started once
   # with nothing attached to our output.
-  wineserver -p
+  wineserver -p </dev/null >/dev/null 2>&1
   timed "wine start ($wine_mode)" bash -c 'wine cmd /c exit </dev/null >/dev/null 2>&1' || true
-  timeout_s=600
   exclude=WindowsDllExportsAndImports
   if [ "$wine_mode" = emulated ]; then
-    timeout_s=3600
-    # qemu-user keeps MXCSR's flags but never traps on an unmasked SSE
-    # exception, so there the canary cannot die and the floating-point
-    # test cannot see a raised exception (it still checks control words,
-    # leaked flags and the curve under the host's rounding).
+    # qemu-user keeps the x87 and SSE status flags but never traps on an
+    # unmasked exception, so there the canary cannot die and the
+    # floating-point test cannot see a raised exception (it still checks
+    # control words, leaked flags and the curve under the host's rounding).
     exclude="$exclude|WindowsHostSeesRaisedExceptions"
-    skip "raised-exception canary under qemu-user (unmasked SSE exceptions do not trap there)"
+    skip "raised-exception canary under qemu-user (unmasked floating-point exceptions do not trap there)"
   fi
-  if timed "wine tests ($wine_mode)" ctest --test-dir build-win --output-on-failure --timeout $timeout_s \
+  if timed "wine tests ($wine_mode)" ctest --test-dir build-win --output-on-failure --timeout 1800 \
        -E "$exclude"; then
     pass "unit tests and test host under Wine"
   else
