@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "flow/elementary_functions.h"
 #include "flow/laplace_solution.h"
 #include "flow/stehfest_inversion.h"
 #include "fracture/closure_storage.h"
@@ -164,6 +165,63 @@ void Lookup(benchmark::State& bench) {
     bench.counters["rows"] = state->table.count;
 }
 BENCHMARK(Lookup);
+
+// Our elementary functions against the C runtime's, 1024 calls on points
+// spread over a range the model uses each on.
+constexpr int kElementaryPoints = 1024;
+
+double spread(int i, double lo, double hi) {
+    const double f = i * 0.6180339887498949;
+    return lo + (hi - lo) * (f - static_cast<int>(f));
+}
+
+void Elementary(benchmark::State& bench, double (*f)(double), double lo, double hi) {
+    double x[kElementaryPoints];
+    for (int i = 0; i < kElementaryPoints; ++i) x[i] = spread(i, lo, hi);
+    for (auto _ : bench) {
+        for (double v : x) benchmark::DoNotOptimize(f(v));
+    }
+    bench.SetItemsProcessed(bench.iterations() * kElementaryPoints);
+}
+
+void ElementaryPow(benchmark::State& bench, double (*f)(double, double)) {
+    double x[kElementaryPoints];
+    double y[kElementaryPoints];
+    for (int i = 0; i < kElementaryPoints; ++i) {
+        x[i] = spread(i, 1e-3, 1e3);
+        y[i] = spread(i + 7, -2.0, 2.0);
+    }
+    for (auto _ : bench) {
+        for (int i = 0; i < kElementaryPoints; ++i) benchmark::DoNotOptimize(f(x[i], y[i]));
+    }
+    bench.SetItemsProcessed(bench.iterations() * kElementaryPoints);
+}
+
+double runtimeExp(double x) { return std::exp(x); }
+double runtimeLog(double x) { return std::log(x); }
+double runtimePow(double x, double y) { return std::pow(x, y); }
+double runtimeTanh(double x) { return std::tanh(x); }
+double runtimeAcos(double x) { return std::acos(x); }
+double runtimeSin(double x) { return std::sin(x); }
+double runtimeCos(double x) { return std::cos(x); }
+double runtimeAtan(double x) { return std::atan(x); }
+
+BENCHMARK_CAPTURE(Elementary, exp_portable, portableExp, -20.0, 20.0);
+BENCHMARK_CAPTURE(Elementary, exp_runtime, runtimeExp, -20.0, 20.0);
+BENCHMARK_CAPTURE(Elementary, log_portable, portableLog, 1e-6, 1e6);
+BENCHMARK_CAPTURE(Elementary, log_runtime, runtimeLog, 1e-6, 1e6);
+BENCHMARK_CAPTURE(ElementaryPow, pow_portable, portablePow);
+BENCHMARK_CAPTURE(ElementaryPow, pow_runtime, runtimePow);
+BENCHMARK_CAPTURE(Elementary, tanh_portable, portableTanh, -5.0, 5.0);
+BENCHMARK_CAPTURE(Elementary, tanh_runtime, runtimeTanh, -5.0, 5.0);
+BENCHMARK_CAPTURE(Elementary, acos_portable, portableAcos, -1.0, 1.0);
+BENCHMARK_CAPTURE(Elementary, acos_runtime, runtimeAcos, -1.0, 1.0);
+BENCHMARK_CAPTURE(Elementary, sin_portable, portableSin, 0.0, 1.6);
+BENCHMARK_CAPTURE(Elementary, sin_runtime, runtimeSin, 0.0, 1.6);
+BENCHMARK_CAPTURE(Elementary, cos_portable, portableCos, 0.0, 1.6);
+BENCHMARK_CAPTURE(Elementary, cos_runtime, runtimeCos, 0.0, 1.6);
+BENCHMARK_CAPTURE(Elementary, atan_portable, portableAtan, -10.0, 10.0);
+BENCHMARK_CAPTURE(Elementary, atan_runtime, runtimeAtan, -10.0, 10.0);
 
 }  // namespace
 

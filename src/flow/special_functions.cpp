@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "flow/elementary_functions.h"
+
 namespace quenlor {
 
 namespace {
@@ -31,20 +33,20 @@ constexpr double kQ0 = single(3.9584969228f);
 
 double exponentialIntegralE1(double x) {
     if (x <= 1.0) {
-        return x * (kA1 + x * (kA2 + x * (kA3 + x * (kA4 + x * kA5)))) - std::log(x) - kA0;
+        return x * (kA1 + x * (kA2 + x * (kA3 + x * (kA4 + x * kA5)))) - portableLog(x) - kA0;
     }
     const double p = (((x + kP3) * x + kP2) * x + kP1) * x + kP0;
     const double q = (((x + kQ3) * x + kQ2) * x + kQ1) * x + kQ0;
-    return std::exp(-x) * p / (x * q);
+    return portableExp(-x) * p / (x * q);
 }
 
 double ellipticIntegralE(double halfLength, double totalHeight) {
     const double m = std::min(totalHeight / (2.0 * halfLength), 2.0 * halfLength / totalHeight);
-    const double pi = 4.0 * std::atan(1.0);
+    const double pi = 4.0 * portableAtan(1.0);
     const double h = pi * 0.005;
     auto f = [m](double theta) {
-        const double c = std::cos(theta);
-        const double s = std::sin(theta);
+        const double c = portableCos(theta);
+        const double s = portableSin(theta);
         return std::sqrt(c * c + m * m * (s * s));
     };
     double sum = f(0.0) / 2.0;

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "flow/elementary_functions.h"
 #include "flow/laplace_solution.h"
 #include "state/model_state.h"
 
@@ -54,7 +55,7 @@ InversionResult invertTransform(Transform&& transform, int terms, double t, doub
     InversionResult r{0.0, 0.0, 0.0, 0.0};
     if (!isValidStehfestTermCount(terms)) return r;  // callers reject such counts first
     ensureStehfestWeights(terms, table, claimedTerms);
-    const double a = std::log(2.0) / t;
+    const double a = portableLog(2.0) / t;
     for (int i = 1; i <= terms; ++i) {
         const double s = i * a;
         const double v = table.weights[i];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "flow/elementary_functions.h"
 #include "fracture/section_area.h"
 #include "state/constants.h"
 #include "state/same_bits.h"
@@ -70,8 +71,8 @@ double applyShrinkageRamp(double storage, double s, double delta) {
     const double eps = kF0_1 * delta;
     const double a1 = std::max(-(s + delta) / eps, -kExponentGuard);
     const double a2 = std::max(-delta / eps, -kExponentGuard);
-    const double norm = std::log(1.0 + std::exp(a2)) / delta * eps + 1.0;
-    const double g = a1 > kExponentGuard ? a1 : std::log(1.0 + std::exp(a1));
+    const double norm = portableLog(1.0 + portableExp(a2)) / delta * eps + 1.0;
+    const double g = a1 > kExponentGuard ? a1 : portableLog(1.0 + portableExp(a1));
     return storage * (1.0 - (-(g * eps + s) / delta)) / norm;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "flow/elementary_functions.h"
+
 namespace quenlor {
 
 namespace {
@@ -14,10 +16,10 @@ struct ConvolutionTerms {
 ConvolutionTerms convolutionTerms(const ModelState& state, double tau) {
     const SweepFits& f = state.fits;
     const double l = f.storageDerivativeFitIntercept +
-                     f.storageDerivativeFitSlope * std::log(std::max(tau, kArgumentFloor));
+                     f.storageDerivativeFitSlope * portableLog(std::max(tau, kArgumentFloor));
     const double k = f.pressureDerivativeFitScale *
-                     std::pow(std::max(state.march.currentTime - tau, kArgumentFloor),
-                              f.pressureDerivativeFitExponent);
+                     portablePow(std::max(state.march.currentTime - tau, kArgumentFloor),
+                                 f.pressureDerivativeFitExponent);
     return {l, k};
 }
 

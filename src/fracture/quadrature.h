@@ -20,6 +20,7 @@
 
 #include <cmath>
 
+#include "flow/elementary_functions.h"
 #include "state/constants.h"
 #include "state/model_state.h"
 
@@ -79,7 +80,7 @@ inline double crackOpeningKernel(const KernelParameters& k, double x) {
     const double den = x * e + d * c;
     const double num = x * d * e * c + 1.0;
     const double y = (num > kDivisionFloor ? num : kDivisionFloor) / (den > kDivisionFloor ? den : kDivisionFloor);
-    return den * std::log(y + std::sqrt(y * y - 1.0));
+    return den * portableLog(y + std::sqrt(y * y - 1.0));
 }
 
 // Convolution integrands over the injection period at time tau, with

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "flow/elementary_functions.h"
 #include "fracture/quadrature.h"
 #include "fracture/tip_solvers.h"
 #include "state/constants.h"
@@ -59,9 +60,9 @@ double fractureSectionArea(ModelState& state, double pn) {
     const double i3 = crackIntegral(state, -1.0, -u2, u2, -1.0, -1.0);
     const double i4 = crackIntegral(state, -u2, 1.0, u2, 1.0, 1.0);
 
-    const double halfPi = std::acos(-1.0) * 0.5;
+    const double halfPi = portableAcos(-1.0) * 0.5;
     const double m = (u1 + u2) * 0.5;
-    const double uniform = (pn * halfPi * 2.0 - ratio * std::acos(u1) - std::acos(u2)) * halfPi;
+    const double uniform = (pn * halfPi * 2.0 - ratio * portableAcos(u1) - portableAcos(u2)) * halfPi;
     return (uniform + (i1 - i2) * ratio - i3 + i4) * (1.0 / (m * m));
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "flow/elementary_functions.h"
 #include "state/constants.h"
 
 namespace quenlor {
@@ -55,7 +56,7 @@ struct FunctionAndSlope {
 }  // namespace
 
 TipPositions solveFreeTips(double p, double ratio) {
-    const double pi = std::acos(-1.0);
+    const double pi = portableAcos(-1.0);
     double b, bigP, a;
     bool swapped;
     if (ratio <= 1.0) {
@@ -77,9 +78,9 @@ TipPositions solveFreeTips(double p, double ratio) {
         x = scanForSignChange([&](double xs) {
             const double z = clampUnit(xs);
             const double w = 1.0 - xs * xs;
-            const double theta = pi * bigP - std::acos(z) * b;
+            const double theta = pi * bigP - portableAcos(z) * b;
             const double q = 1.0 - (w * b) * b;
-            return std::cos(theta) - std::sqrt(q);
+            return portableCos(theta) - std::sqrt(q);
         });
     }
 
@@ -87,11 +88,11 @@ TipPositions solveFreeTips(double p, double ratio) {
     refineByNewton(x, [&](double xn) {
         const double z = clampUnit(xn);
         const double w = 1.0 - xn * xn;
-        const double theta = pi * bigP - std::acos(z) * b;
+        const double theta = pi * bigP - portableAcos(z) * b;
         const double q = 1.0 - (b * b) * w;
         const double rootQ = std::sqrt(q);
-        const double f = std::cos(theta) - rootQ;
-        const double df = -b * std::sin(theta) / std::sqrt(w > kLogFloor ? w : kLogFloor) - (b * b / rootQ) * xn;
+        const double f = portableCos(theta) - rootQ;
+        const double df = -b * portableSin(theta) / std::sqrt(w > kLogFloor ? w : kLogFloor) - (b * b / rootQ) * xn;
         out = {z, rootQ};
         return FunctionAndSlope{f, df};
     });
@@ -100,7 +101,7 @@ TipPositions solveFreeTips(double p, double ratio) {
 }
 
 TipPositions solvePinnedTip(double p, double ratio, double r) {
-    const double pi = std::acos(-1.0);
+    const double pi = portableAcos(-1.0);
     const double k = 1.0 - r;
     const double dydx = -(1.0 + r) / k;
 
@@ -108,7 +109,7 @@ TipPositions solvePinnedTip(double p, double ratio, double r) {
         const double y = ((2.0 - xs) * r - xs) / k;
         const double z1 = clampUnit(xs);
         const double z2 = clampUnit(y);
-        const double t = (std::acos(z2) / ratio + std::acos(z1)) / pi;
+        const double t = (portableAcos(z2) / ratio + portableAcos(z1)) / pi;
         const double s1 = std::sqrt(1.0 - xs * xs > kLogFloor ? 1.0 - xs * xs : kLogFloor);
         const double s2 = std::sqrt(1.0 - y * y > kLogFloor ? 1.0 - y * y : kLogFloor);
         return (s2 / ratio - s1) / pi - p + t;
@@ -119,7 +120,7 @@ TipPositions solvePinnedTip(double p, double ratio, double r) {
         const double y = ((2.0 - xn) * r - xn) / k;
         const double z1 = clampUnit(xn);
         const double z2 = clampUnit(y);
-        const double t = (std::acos(z1) + std::acos(z2) / ratio) / pi;
+        const double t = (portableAcos(z1) + portableAcos(z2) / ratio) / pi;
         const double s1 = std::sqrt(1.0 - xn * xn > kLogFloor ? 1.0 - xn * xn : kLogFloor);
         const double s2 = std::sqrt(1.0 - y * y > kLogFloor ? 1.0 - y * y : kLogFloor);
         const double f = (s2 / ratio - s1) / pi - p + t;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "flow/elementary_functions.h"
+
 namespace quenlor {
 
 void restartTable(ResponseTable& table) {
@@ -57,7 +59,7 @@ double lookupResponse(ModelState& state, double hostTime) {
     }
 
     const bool logarithmic = t > 1.0;
-    auto axis = [logarithmic](double v) { return logarithmic ? std::log(v) : v; };
+    auto axis = [logarithmic](double v) { return logarithmic ? portableLog(v) : v; };
     const double x = axis(t);
     const double x0 = axis(table.time[m - 1]);
     const double x1 = axis(table.time[m]);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "flow/elementary_functions.h"
 #include "fracture/closure_storage.h"
 #include "fracture/quadrature.h"
 #include "interface/response_lookup.h"
@@ -13,7 +14,7 @@ namespace quenlor {
 
 namespace {
 
-double powerLaw(double scale, double exponent, double x) { return scale * std::pow(x, exponent); }
+double powerLaw(double scale, double exponent, double x) { return scale * portablePow(x, exponent); }
 
 // The open fracture's storage with the wellbore's share (closure model 5).
 double openFractureStorage(const ModelState& s) {
@@ -58,7 +59,7 @@ struct PowerMemo {
         if (reuse && valid && sameBits(arg, x) && sameBits(exp, exponent)) return value;
         x = arg;
         exponent = exp;
-        value = std::pow(arg, exp);
+        value = portablePow(arg, exp);
         valid = true;
         return value;
     }
@@ -307,7 +308,7 @@ void fallOffMarch(ModelState& s) {
 void tailMarch(ModelState& s) {
     MarchState& m = s.march;
     const ControlRecord& c = s.control;
-    const double ratio = std::pow(c.simulationEndTime / m.currentTime, 1.0 / c.stepsPerInjection);
+    const double ratio = portablePow(c.simulationEndTime / m.currentTime, 1.0 / c.stepsPerInjection);
     m.timeStep = ratio;
     m.quadratureTolerance = kF1e_4;
     for (int step = 1; step <= c.stepsPerInjection; ++step) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "datafiles/lookup_grid.h"
+#include "flow/elementary_functions.h"
 #include "flow/special_functions.h"
 #include "interface/response_lookup.h"
 #include "state/constants.h"
@@ -27,7 +28,7 @@ void setUpSimulation(ModelState& state) {
     const LayerProperties& l = state.layer;
     const ControlRecord& c = state.control;
     DerivedGroups& d = state.derived;
-    const double pi = 4.0 * std::atan(1.0);
+    const double pi = 4.0 * portableAtan(1.0);
     const double xf = p.halfLength;
     const double ce = state.effectiveCompressibility;
 
@@ -56,8 +57,8 @@ void setUpSimulation(ModelState& state) {
         const double c2 = clampBarrierPosition((l.thickness + diff) / totalHeight);
         const double q1 = std::sqrt(1.0 - c1 * c1);
         const double q2 = std::sqrt(1.0 - c2 * c2);
-        const double p1 = ((std::acos(c1) + q1) * s1 + (std::acos(c2) - q2) * s2) / pi;
-        const double p2 = ((std::acos(c1) - q1) * s1 + (std::acos(c2) + q2) * s2) / pi;
+        const double p1 = ((portableAcos(c1) + q1) * s1 + (portableAcos(c2) - q2) * s2) / pi;
+        const double p2 = ((portableAcos(c1) - q1) * s1 + (portableAcos(c2) + q2) * s2) / pi;
         d.equilibriumPressureRatio1 = p1 / s1;
         d.equilibriumPressureRatio2 = p2 / s2;
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "flow/elementary_functions.h"
 #include "flow/stehfest_inversion.h"
 #include "state/constants.h"
 
@@ -25,7 +26,7 @@ SweepSums calibrationSweep(ModelState& state, double start, double end, bool ari
         h = (end - start) / n;
         t = start - h;
     } else {
-        r = std::pow(end / start, 1.0 / n);
+        r = portablePow(end / start, 1.0 / n);
         t = start / r;
     }
     for (std::int64_t i = 0; i < static_cast<std::int64_t>(n) + 1; ++i) {
@@ -34,16 +35,16 @@ SweepSums calibrationSweep(ModelState& state, double start, double end, bool ari
         else
             t = t * r;
         const InversionResult v = invertAt(state, t);
-        const double lt = std::log(t);
+        const double lt = portableLog(t);
         sums.st += lt;
         sums.stt += lt * lt;
-        const double y1 = std::log(std::max(v.pressure, kLogFloor));
+        const double y1 = portableLog(std::max(v.pressure, kLogFloor));
         sums.s1 += y1;
         sums.s1t += y1 * lt;
-        const double y2 = std::log(std::max(v.storagePressure, kLogFloor));
+        const double y2 = portableLog(std::max(v.storagePressure, kLogFloor));
         sums.s2 += y2;
         sums.s2t += y2 * lt;
-        const double y3 = std::log(std::max(v.pressureDerivative, kLogFloor));
+        const double y3 = portableLog(std::max(v.pressureDerivative, kLogFloor));
         sums.s3 += y3;
         sums.s3t += y3 * lt;
         const double dv = v.storagePressureDerivative;
@@ -58,7 +59,7 @@ SweepSums calibrationSweep(ModelState& state, double start, double end, bool ari
 SweepFit fitSweep(const SweepSums& s) {
     const double m = s.points;
     const double d = s.stt * m - s.st * s.st;
-    auto scale = [&](double sk, double skt) { return std::exp((sk * s.stt - skt * s.st) / d); };
+    auto scale = [&](double sk, double skt) { return portableExp((sk * s.stt - skt * s.st) / d); };
     auto exponent = [&](double sk, double skt) { return (skt * m - sk * s.st) / d; };
     SweepFit f;
     f.pressureScale = scale(s.s1, s.s1t);
