@@ -35,11 +35,8 @@ scripts/install-missing-packages.sh g++-mingw-w64-i686 binutils-mingw-w64-i686 g
   wine wine32:i386 wine64
 
 # ---- can this kernel run 32-bit x86 programs? ---------------------------------
+source scripts/wine-env.sh
 binfmt=/proc/sys/fs/binfmt_misc
-entry=$binfmt/qemu-i386
-emulation_registered() { [ -e "$entry" ] && grep -qx enabled "$entry"; }
-# ld.so of the i386 C library (installed with wine32) is a 32-bit program.
-runs_32bit() { /lib/ld-linux.so.2 --version >/dev/null 2>&1; }
 
 qemu_major() { # the major version of a qemu-user binary, 0 when unknown
   local v
@@ -96,8 +93,8 @@ fi
 # ---- the Wine prefix ----------------------------------------------------------
 # Created once, quietly (no Mono or Gecko installers, no debug chatter); a
 # prefix that already has its 32-bit side is left alone.
-prefix=${QUENLOR_WINEPREFIX:-$HOME/.cache/quenlor/wine}
-if [ ! -f "$prefix/system.reg" ] || [ ! -f "$prefix/drive_c/windows/syswow64/kernel32.dll" ]; then
+prefix=$quenlor_wineprefix
+if [ ! -f "$prefix/system.reg" ] || ! wine_prefix_ready; then
   echo "creating the Wine prefix $prefix"
   rm -rf "$prefix"
   mkdir -p "$(dirname "$prefix")"
@@ -107,7 +104,7 @@ if [ ! -f "$prefix/system.reg" ] || [ ! -f "$prefix/drive_c/windows/syswow64/ker
   WINEPREFIX="$prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
     "$wine64" wineboot --init </dev/null >/dev/null 2>&1 || true
   WINEPREFIX="$prefix" wineserver -w
-  if [ ! -f "$prefix/drive_c/windows/syswow64/kernel32.dll" ]; then
+  if ! wine_prefix_ready; then
     echo "wineboot did not create the 32-bit side of $prefix" >&2
     exit 1
   fi

@@ -45,15 +45,11 @@ echo "time: install $((SECONDS - start)) s"
 
 # Wine runs 32-bit programs natively when the kernel lets it, or under qemu
 # when the install script registered it for them.
-export WINEPREFIX=${QUENLOR_WINEPREFIX:-$HOME/.cache/quenlor/wine}
+source scripts/wine-env.sh
+export WINEPREFIX=$quenlor_wineprefix
 wine_mode=none
-if /lib/ld-linux.so.2 --version >/dev/null 2>&1 && command -v wine >/dev/null &&
-   [ -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
-  if [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ] && grep -qx enabled /proc/sys/fs/binfmt_misc/qemu-i386; then
-    wine_mode=emulated
-  else
-    wine_mode=native
-  fi
+if runs_32bit && command -v wine >/dev/null && wine_prefix_ready; then
+  if emulation_registered; then wine_mode=emulated; else wine_mode=native; fi
 fi
 
 # ---- the Linux reference: the library and the test host built natively ----

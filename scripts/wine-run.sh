@@ -5,7 +5,8 @@
 # chatter, no Mono or Gecko installers, and no standard input for Wine to
 # wait on.
 set -euo pipefail
-export WINEPREFIX=${QUENLOR_WINEPREFIX:-$HOME/.cache/quenlor/wine}
+source "$(dirname "$0")/wine-env.sh"
+export WINEPREFIX=$quenlor_wineprefix
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 exec wine "$@" </dev/null
