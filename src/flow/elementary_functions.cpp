@@ -548,6 +548,16 @@ inline double cosKernel(double rh, double rl) {
     return w + ((((1.0 - w) - halfZ) - 0.5 * z.lo) + (z2 * c - rh * rl));
 }
 
+// sin(hi + lo + quadrant pi/2), |hi| <= pi/4.
+inline double sinInQuadrant(double hi, double lo, int quadrant) {
+    switch (quadrant & 3) {
+        case 0: return sinKernel(hi, lo);
+        case 1: return cosKernel(hi, lo);
+        case 2: return -sinKernel(hi, lo);
+        default: return -cosKernel(hi, lo);
+    }
+}
+
 // ---------------------------------------------------------------- acos
 
 // asin s = s + s z a(z), z = s^2 in [0, 1/4], a minimax (relative error of
@@ -777,12 +787,7 @@ double portableSin(double x) {
     if (!(a < kInfinity)) return x - x;  // NaN for NaN and +-inf
     if (a <= 0.785) return sinKernel(x, 0.0);
     const QuadrantReduction r = reduceQuadrant(x);
-    switch (r.quadrant) {
-        case 0: return sinKernel(r.hi, r.lo);
-        case 1: return cosKernel(r.hi, r.lo);
-        case 2: return -sinKernel(r.hi, r.lo);
-        default: return -cosKernel(r.hi, r.lo);
-    }
+    return sinInQuadrant(r.hi, r.lo, r.quadrant);
 }
 
 double portableCos(double x) {
@@ -791,12 +796,7 @@ double portableCos(double x) {
     if (!(a < kInfinity)) return x - x;
     if (a <= 0.785) return cosKernel(x, 0.0);
     const QuadrantReduction r = reduceQuadrant(x);
-    switch (r.quadrant) {
-        case 0: return cosKernel(r.hi, r.lo);
-        case 1: return -sinKernel(r.hi, r.lo);
-        case 2: return -cosKernel(r.hi, r.lo);
-        default: return sinKernel(r.hi, r.lo);
-    }
+    return sinInQuadrant(r.hi, r.lo, r.quadrant + 1);  // cos x = sin(x + pi/2)
 }
 
 double portableAtan(double x) {
