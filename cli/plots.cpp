@@ -61,6 +61,18 @@ std::string markers(const std::vector<Marker>& list) {
 
 const char* const kLogFormat = "set format x '10^{%L}'\nset format y '10^{%L}'\n";
 
+// Log-log axes of pressure change and derivative against shut-in time.
+std::string fallOffAxes(const std::string& title, const std::string& png, const std::vector<Marker>& list) {
+    std::string s = header(title, true);
+    s += terminal(png);
+    s += "set logscale xy\n";
+    s += kLogFormat;
+    s += "set xlabel 'shut-in time {/Symbol D}t, hours'\n";
+    s += "set ylabel 'pressure change since shut-in and derivative, psi'\n";
+    s += markers(list);
+    return s;
+}
+
 }  // namespace
 
 std::string findGnuplot() {
@@ -135,13 +147,7 @@ std::string responsePlotScript(const ResponsePlot& p) {
 }
 
 std::string fallOffPlotScript(const FallOffPlot& p) {
-    std::string s = header(p.title, true);
-    s += terminal(p.png);
-    s += "set logscale xy\n";
-    s += kLogFormat;
-    s += "set xlabel 'shut-in time {/Symbol D}t, hours'\n";
-    s += "set ylabel 'pressure change since shut-in and derivative, psi'\n";
-    s += markers(p.markers);
+    std::string s = fallOffAxes(p.title, p.png, p.markers);
     s += fmt::format(
         "plot {0} using 1:($4 > 0 ? $4 : NaN) with lines lw 2.5 lc rgb '#1f4e9c' title 'p(tp) - p(tp + {{/Symbol D}}t) + p({{/Symbol D}}t), tp = {1:.4g} h', \\\n"
         "     {0} using 1:($4 < 0 ? -$4 : NaN) with lines lw 2.5 dashtype 3 lc rgb '#1f4e9c' title '- pressure change (negative)', \\\n"
@@ -187,13 +193,7 @@ std::string sensitivityPlotScript(const SensitivityPlot& p) {
 }
 
 std::string fitFallOffPlotScript(const FitPlot& p) {
-    std::string s = header(p.title, true);
-    s += terminal(p.png);
-    s += "set logscale xy\n";
-    s += kLogFormat;
-    s += "set xlabel 'shut-in time {/Symbol D}t, hours'\n";
-    s += "set ylabel 'pressure change since shut-in and derivative, psi'\n";
-    s += markers(p.markers);
+    std::string s = fallOffAxes(p.title, p.png, p.markers);
     s += fmt::format(
         "plot {0} using 1:($4 > 0 ? $4 : NaN) with points pt 6 ps 0.8 lc rgb '#1f4e9c' title 'measured {{/Symbol D}}p', \\\n"
         "     {0} using 1:($5 > 0 ? $5 : NaN) with lines lw 2.5 lc rgb '#1f4e9c' title 'model {{/Symbol D}}p', \\\n"
