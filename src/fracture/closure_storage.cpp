@@ -131,8 +131,12 @@ double closedFractureStorage(ModelState& state, double netPressureFall) {
 
 double closedFractureStorageOnGrid(ModelState& state, double netPressureFall) {
     return closedStorage(state, netPressureFall, [&state](double p, double p0) {
+        // With no fall yet (closure at the start, or a fall below the area
+        // floor's reach) the areas are the closure start's, evaluated, as
+        // the recent areas keep them: the storage is then the open one to
+        // the bit, as the evaluated storage gives it.
         AreaAndSlope at;
-        if (interpolateAreaAndSlope(state, p, kAreaFloor, p0, at)) return at;
+        if (p != p0 && interpolateAreaAndSlope(state, p, kAreaFloor, p0, at)) return at;
         return evaluatedAreaAndSlope(state, p);
     });
 }
