@@ -6,7 +6,9 @@
 //   build/bench/quenlor_benchmarks --benchmark_filter=-Plain   without them
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,8 +28,13 @@
 #include "model/default_case.h"
 #include "model/model.h"
 #include "numerics/elementary_functions.h"
+#include "state/evaluation_probe.h"
 #include "state/model_state.h"
 #include "presets.h"
+
+#if defined(QUENLOR_BENCH_PLANS)
+#include "plan/run_plan.h"
+#endif
 
 namespace {
 
@@ -215,11 +222,14 @@ BENCHMARK_CAPTURE(Elementary, atan_runtime, runtimeAtan, -10.0, 10.0);
 }  // namespace
 
 // The marched shut-in against the host's unit-rate view of the same
-// control values, through the model object: the shipped defaults, and a
+// control values, through the model object: the shipped defaults; a
 // diagnostic fracture injection test (20 bbl in 5 minutes into 0.01 md,
 // E = 4 Mpsi, closure after an hour, 100 hours of fall-off; 8 steps per
-// injection, 120 equal fall-off periods, 977 rows). The marched run should
-// cost at most 1.5 times the unit-rate run.
+// injection, 120 equal fall-off periods, 977 rows); and, where the run
+// plans are built, that test planned by planRun with its 100 hours of
+// fall-off (385 rows) and with a month's (2713 rows). The marched run
+// should cost at most 1.5 times the unit-rate run; the counters are the
+// evaluations a run makes.
 namespace {
 
 using namespace quenlor;
@@ -255,6 +265,16 @@ ControlRecord dfitControls() {
     return c;
 }
 
+// Counts what a run evaluates.
+class EvaluationCounter final : public EvaluationProbe {
+public:
+    void sectionArea(double, double, double) override { ++areas; }
+    void inversion(double, const LaplaceSolutionParameters&, int, double) override { ++inversions; }
+    void power(double, double) override {}
+    void historySum(int terms, bool) override { historyTerms += terms; }
+    double areas = 0.0, inversions = 0.0, historyTerms = 0.0;
+};
+
 void modeRun(benchmark::State& bench, RunMode mode, const double* parameters, const double* layer,
              const ControlRecord* controls) {
     Model model;
@@ -262,7 +282,14 @@ void modeRun(benchmark::State& bench, RunMode mode, const double* parameters, co
     model.setDataDirectory(kDefaultData);
     if (controls) model.holdControls(*controls);
     for (auto _ : bench) model.setActiveLayer(parameters, layer);
+    EvaluationCounter counter;
+    model.setEvaluationProbe(&counter);
+    model.setActiveLayer(parameters, layer);
+    model.setEvaluationProbe(nullptr);
     bench.counters["rows"] = model.summary().rows;
+    bench.counters["areas"] = counter.areas;
+    bench.counters["inversions"] = counter.inversions;
+    bench.counters["terms"] = counter.historyTerms;
 }
 
 void UnitRateDefault(benchmark::State& bench) {
@@ -285,5 +312,37 @@ BENCHMARK(MarchedDefault)->Unit(benchmark::kMillisecond)->Repetitions(7)->Report
 BENCHMARK(UnitRateDfit)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(MarchedDfit)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
-}  // namespace
+#if defined(QUENLOR_BENCH_PLANS)
+// The DFIT-scale test planned from its hours (closure after an hour) with
+// this many hours of fall-off.
+void plannedRun(benchmark::State& bench, RunMode mode, double fallOffHours) {
+    plan::TestDescription test;
+    test.injectionHours = 5.0 / 60.0;
+    test.rate = 5760.0;
+    test.fallOffHours = fallOffHours;
+    std::copy(std::begin(kDfitParameters), std::end(kDfitParameters), test.parameters.begin());
+    std::copy(std::begin(kDfitLayer), std::end(kDfitLayer), test.layer.begin());
+    const plan::RunPlan plan = plan::planRun(test);
+    const std::array<double, kLayerValueCount> layer = test.hostLayer();
+    modeRun(bench, mode, kDfitParameters, layer.data(), &plan.controls);
+}
 
+BENCHMARK_CAPTURE(plannedRun, UnitRatePlannedDfit, RunMode::unitRate, 100.0)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(plannedRun, MarchedPlannedDfit, RunMode::marchedShutIn, 100.0)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(plannedRun, UnitRatePlannedMonth, RunMode::unitRate, 720.0)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(plannedRun, MarchedPlannedMonth, RunMode::marchedShutIn, 720.0)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+#endif
+
+}  // namespace

@@ -30,13 +30,22 @@ constexpr int kHalfLength = 2, kConductivity = 5, kClosureTime = 8, kYoungModulu
 // DFIT-scale tests with N = 1384 to 9984 equal steps (the fastest of five
 // runs while other jobs ran, scaled by 0.78, the ratio of the shipped
 // default run's quiet benchmark to its time then); within 25 % of those
-// runs and of the default run.
+// runs and of the default run. The marched terms were set again after
+// its storage took its section areas from a grid (fracture/area_grid.h) and
+// its inversions their flow solutions as a batch: 2e-7 s per step (an
+// inversion and an interpolation), per tail inversion and, 1e-9 s, per
+// pair (a history term), from those parts' measured costs. Against the
+// fastest of 27 runs (three processes of nine, while other jobs ran) of
+// planned DFIT-scale tests of N = 1352 to 6520 equal steps the marched
+// model is within 15 % from N = 4048 on; below, the fixed part, which runs
+// no longer spend (the grid is parsed only when its bytes change), makes
+// it high (6.4 ms against 3.2 ms at N = 1352).
 constexpr double kRunFixedSeconds = 3e-3;  // reading the 201 x 201 grid, the set-up
 constexpr double kUnitRatePerIntervalPair = 2.3e-8;
 constexpr double kUnitRatePerStep = 1.2e-6;
-constexpr double kMarchedPerStep = 1.4e-5;
-constexpr double kMarchedPerTailInversion = 3.0e-7;
-constexpr double kMarchedPerIntervalPair = 1.1e-9;
+constexpr double kMarchedPerStep = 2e-7;
+constexpr double kMarchedPerTailInversion = 2e-7;
+constexpr double kMarchedPerIntervalPair = 1.0e-9;
 
 // Flow periods of the flow solution (fracture diffusivity large): with
 // p(s) = pi / (FcD s a tanh a), a^2 = 2 u / FcD, u = sqrt(s + sqrt(s)), the

@@ -21,4 +21,13 @@ namespace quenlor {
 
 double laplaceWellboreSolution(const LaplaceSolutionParameters& parameters, double s);
 
+// The largest batch: one inversion's terms.
+inline constexpr int kMaxSolutionBatch = 18;
+
+// out[i] = laplaceWellboreSolution(parameters, s[i]) for i < count <=
+// kMaxSolutionBatch, bit for bit (the tangents taken as a batch,
+// portableTanhBatch).
+void laplaceWellboreSolutionBatch(const LaplaceSolutionParameters& parameters, const double* s, double* out,
+                                  int count);
+
 }  // namespace quenlor

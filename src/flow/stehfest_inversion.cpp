@@ -4,8 +4,10 @@ namespace quenlor {
 
 InversionResult invertLaplace(const LaplaceSolutionParameters& parameters, int terms, double t,
                               double storage, StehfestTable& table, std::int32_t& claimedTerms) {
-    return invertTransform([&parameters](double s) { return laplaceWellboreSolution(parameters, s); },
-                           terms, t, storage, table, claimedTerms);
+    static_assert(kMaxSolutionBatch >= kMaxStehfestTerms);
+    return invertTransformBatch([&parameters](const double* s, double* out,
+                                              int count) { laplaceWellboreSolutionBatch(parameters, s, out, count); },
+                                terms, t, storage, table, claimedTerms);
 }
 
 }  // namespace quenlor

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "numerics/elementary_functions.h"
+#include "fracture/area_grid.h"
 #include "fracture/section_area.h"
 #include "state/constants.h"
 #include "numerics/same_bits.h"
@@ -87,7 +88,12 @@ double closureStorageByPressure(ModelState& state, double pw) {
     return closedFractureStorage(state, std::max(pw - c.closureReferencePressure, 0.0));
 }
 
-double closedFractureStorage(ModelState& state, double netPressureFall) {
+namespace {
+
+// The storage after closure with the area and slope at a net pressure from
+// areaAndSlope(p): (area, slope) = (A(p), (A(p + h) - A(p - h)) / 2h).
+template <class Areas>
+double closedStorage(ModelState& state, double netPressureFall, Areas&& areaAndSlope) {
     const DerivedGroups& d = state.derived;
     const ControlRecord& c = state.control;
     const double cd = d.dimensionlessWellboreStorage;
@@ -97,19 +103,42 @@ double closedFractureStorage(ModelState& state, double netPressureFall) {
 
     const double p0 = std::max(e2, kAreaFloor);
     const double p = std::max(pn, kAreaFloor);
-    const double h = kDerivativeStep;
     const ClosureStartAreas start = closureStartAreas(state, p0);
     const double d0 = (start.above - start.below) * kHalfReciprocalDerivativeStep;
-    const double slope = (sectionArea(state, p + h) - sectionArea(state, p - h)) / (2.0 * h);
-    const double area = sectionArea(state, p);
+    const AreaAndSlope at = areaAndSlope(p, p0);
     const double area0 = start.centre;
-    const double r = (area / area0) * cd * c.fractureStorageFactor + (slope / d0) * d.scaledFractureStorage;
+    const double r = (at.area / area0) * cd * c.fractureStorageFactor + (at.slope / d0) * d.scaledFractureStorage;
     if (c.closedFractureCompliance >= kRampSwitch) return r;
 
     const double pd = c.closureWidthFraction * e2;
     if (pd <= pn) return r;
     const double s = (pn - pd) * d.dimensionlessStressContrast;
     return applyShrinkageRamp(r, s, d.effectiveShrinkageDelay);
+}
+
+AreaAndSlope evaluatedAreaAndSlope(ModelState& state, double p) {
+    const double h = kDerivativeStep;
+    const double slope = (sectionArea(state, p + h) - sectionArea(state, p - h)) / (2.0 * h);
+    return {sectionArea(state, p), slope};
+}
+
+}  // namespace
+
+double closedFractureStorage(ModelState& state, double netPressureFall) {
+    return closedStorage(state, netPressureFall,
+                         [&state](double p, double) { return evaluatedAreaAndSlope(state, p); });
+}
+
+double closedFractureStorageOnGrid(ModelState& state, double netPressureFall) {
+    return closedStorage(state, netPressureFall, [&state](double p, double p0) {
+        // With no fall yet (closure at the start, or a fall below the area
+        // floor's reach) the areas are the closure start's, evaluated, as
+        // the recent areas keep them: the storage is then the open one to
+        // the bit, as the evaluated storage gives it.
+        AreaAndSlope at;
+        if (p != p0 && interpolateAreaAndSlope(state, p, kAreaFloor, p0, at)) return at;
+        return evaluatedAreaAndSlope(state, p);
+    });
 }
 
 }  // namespace quenlor

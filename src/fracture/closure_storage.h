@@ -35,6 +35,11 @@ double closureStorageByPressure(ModelState& state, double pw);
 // its value at the closure time.
 double closedFractureStorage(ModelState& state, double netPressureFall);
 
+// The same storage with the section areas and their slope interpolated on
+// a grid of net pressures (area_grid.h), for the marched shut-in; where the
+// grid cannot interpolate, evaluated as closedFractureStorage does.
+double closedFractureStorageOnGrid(ModelState& state, double netPressureFall);
+
 // Storage tapered over the shrinkage delay delta; s <= 0 is the drop below
 // the ramp's start in dimensionless pressure. The taper is 1 at s = 0 and
 // falls almost linearly to about 0 at s = -delta (a softplus of width

@@ -22,6 +22,8 @@ double clampPosition(double v) {
     return v;
 }
 
+bool isClamped(double v) { return v <= -kPositionLimit || v >= kPositionLimit; }
+
 double crackIntegral(ModelState& state, double from, double to, double position, double positionSign,
                      double sideSign) {
     state.kernel = {position, positionSign, sideSign};
@@ -45,19 +47,25 @@ double pinnedTipRatio(ModelState& state) {
 
 }  // namespace
 
-double fractureSectionArea(ModelState& state, double pn) {
+double fractureSectionArea(ModelState& state, double pn) { return fractureSectionArea(state, pn, nullptr); }
+
+double fractureSectionArea(ModelState& state, double pn, unsigned* branches) {
     if (state.probe)
         state.probe->sectionArea(pn, state.derived.stressContrastRatio, state.derived.equilibriumPressureRatio1);
     const double ratio = state.derived.stressContrastRatio;
     const double p = pn / ratio;
     TipPositions u;
-    if (p <= state.derived.equilibriumPressureRatio1 + kThresholdMargin) {
+    const bool pinned = !(p <= state.derived.equilibriumPressureRatio1 + kThresholdMargin);
+    if (!pinned) {
         u = solveFreeTips(p, ratio);
     } else {
         u = solvePinnedTip(p, ratio, pinnedTipRatio(state));
     }
     const double u1 = clampPosition(u.u1);
     const double u2 = clampPosition(u.u2);
+    if (branches)
+        *branches = (pinned ? kPinnedTip : 0u) | (isClamped(u.u1) ? kInterface1Held : 0u) |
+                    (isClamped(u.u2) ? kInterface2Held : 0u);
 
     const double i1 = crackIntegral(state, -1.0, u1, u1, 1.0, -1.0);
     const double i2 = crackIntegral(state, u1, 1.0, u1, -1.0, 1.0);

@@ -24,4 +24,17 @@ namespace quenlor {
 
 double fractureSectionArea(ModelState& state, double pn);
 
+// Which branch of the evaluation an area came from: the area is smooth in
+// pn within a branch and jumps or bends between branches (a clamped tip
+// position holds the area on a straight line; the pinned tip's solver
+// takes over above the tip-1 equilibrium pressure).
+enum SectionAreaBranch : unsigned {
+    kPinnedTip = 1u,       // tip 1 held (else both tips free)
+    kInterface1Held = 2u,  // u1 clamped to +-0.999
+    kInterface2Held = 4u,  // u2 clamped to +-0.999
+};
+
+// The same area, with the branches it took in *branches.
+double fractureSectionArea(ModelState& state, double pn, unsigned* branches);
+
 }  // namespace quenlor

@@ -827,6 +827,102 @@ void portableLogBatch(const double* x, double* out, int count) {
     portableLogPlain(x, out, count);
 }
 
+// ---------------------------------------------------------------- tanh, in batches
+//
+// portableTanh of many arguments at once, as portableLogBatch: with AVX2
+// four lanes run portableTanh's main branch (1/16 <= |x| < 20) side by
+// side, the same operations in the same order, the integer k of the
+// reduction taken from the bits of the sum that rounds it and the table's
+// two parts gathered; a lane outside that range (or NaN) is done by
+// portableTanh afterwards. The flow solution takes its tangents this way.
+
+namespace {
+
+void portableTanhPlain(const double* x, double* out, int count) {
+    for (int i = 0; i < count; ++i) out[i] = portableTanh(x[i]);
+}
+
+#if defined(QUENLOR_HAVE_AVX2_PATHS)
+// The main branch of portableTanh for four lanes; the caller redoes lanes
+// outside it.
+__attribute__((target("avx2"))) __m256d portableTanh4(__m256d x) {
+    const __m256d signBit = _mm256_castsi256_pd(_mm256_set1_epi64x(static_cast<long long>(kSignBit)));
+    const __m256d a = _mm256_andnot_pd(signBit, x);
+    // expParts(2a, 0): kd = nearestInteger(2a 128/ln2); the rounded sum
+    // holds k in its low bits.
+    const __m256d xh = mul4(splat(2.0), a);
+    const __m256d rounded = add4(mul4(xh, splat(kInverseStep)), splat(0x1.8p52));
+    const __m256d kd = sub4(rounded, splat(0x1.8p52));
+    const __m256i k = _mm256_sub_epi64(_mm256_castpd_si256(rounded), _mm256_castpd_si256(splat(0x1.8p52)));
+    const __m256d r = add4(sub4(sub4(xh, mul4(kd, splat(kStepHi))), mul4(kd, splat(kStepLo))), splat(0.0));
+    const __m256d r2 = mul4(r, r);
+    const __m256d p = add4(add4(r, mul4(r2, add4(splat(0.5), mul4(r, splat(1.0 / 6.0))))),
+                           mul4(mul4(r2, r2), add4(splat(1.0 / 24.0), mul4(r, splat(1.0 / 120.0)))));
+    const __m256i row = _mm256_slli_epi64(_mm256_and_si256(k, _mm256_set1_epi64x(127)), 1);
+    static_assert(sizeof(TwoPower) == 2 * sizeof(double));
+    const double* table = &kTwoPowers[0].hi;
+    const __m256d head = _mm256_i64gather_pd(table, row, 8);
+    const __m256d tail = add4(_mm256_i64gather_pd(table + 1, row, 8), mul4(head, p));
+    // scale = powerOfTwo(k >> 7): k >= 0 in the main branch.
+    const __m256d scale =
+        _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_add_epi64(_mm256_srli_epi64(k, 7), _mm256_set1_epi64x(1023)), 52));
+    // t = fastTwoSum(head scale - 1, tail scale)
+    const __m256d ta = sub4(mul4(head, scale), splat(1.0));
+    const __m256d tb = mul4(tail, scale);
+    const __m256d th = add4(ta, tb);
+    const __m256d tl = sub4(tb, sub4(th, ta));
+    // d0 = twoSum(th, 2), d = fastTwoSum(d0.hi, d0.lo + tl)
+    const __m256d d0h = add4(th, splat(2.0));
+    const __m256d bb = sub4(d0h, th);
+    const __m256d d0l = add4(sub4(th, sub4(d0h, bb)), sub4(splat(2.0), bb));
+    const __m256d db = add4(d0l, tl);
+    const __m256d dh = add4(d0h, db);
+    const __m256d dl = sub4(db, sub4(dh, d0h));
+    const __m256d inverse = _mm256_div_pd(splat(1.0), dh);
+    const __m256d q0 = mul4(th, inverse);
+    // m = twoProduct(q0, dh) by Veltkamp's split
+    const __m256d splitter = splat(134217729.0);
+    const __m256d cq = mul4(splitter, q0);
+    const __m256d qh = sub4(cq, sub4(cq, q0));
+    const __m256d ql = sub4(q0, qh);
+    const __m256d cd = mul4(splitter, dh);
+    const __m256d dhh = sub4(cd, sub4(cd, dh));
+    const __m256d dhl = sub4(dh, dhh);
+    const __m256d mh = mul4(q0, dh);
+    const __m256d ml = add4(add4(add4(sub4(mul4(qh, dhh), mh), mul4(qh, dhl)), mul4(ql, dhh)), mul4(ql, dhl));
+    const __m256d q = add4(q0, mul4(sub4(add4(sub4(sub4(th, mh), ml), tl), mul4(q0, dl)), inverse));
+    // x < 0 ? -q : q
+    return _mm256_blendv_pd(q, _mm256_xor_pd(q, signBit), _mm256_cmp_pd(x, splat(0.0), _CMP_LT_OQ));
+}
+
+__attribute__((target("avx2"))) void portableTanhAvx2(const double* x, double* out, int count) {
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m256d v = _mm256_loadu_pd(x + i);
+        _mm256_storeu_pd(out + i, portableTanh4(v));
+        const __m256d a = _mm256_andnot_pd(_mm256_castsi256_pd(_mm256_set1_epi64x(static_cast<long long>(kSignBit))), v);
+        const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(a, splat(0.0625), _CMP_GE_OQ), _mm256_cmp_pd(a, splat(20.0), _CMP_LT_OQ));
+        const int mask = _mm256_movemask_pd(inside);
+        if (mask != 0xF)
+            for (int lane = 0; lane < 4; ++lane)
+                if (!((mask >> lane) & 1)) out[i + lane] = portableTanh(x[i + lane]);
+    }
+    portableTanhPlain(x + i, out + i, count - i);
+}
+#endif
+
+}  // namespace
+
+void portableTanhBatch(const double* x, double* out, int count) {
+#if defined(QUENLOR_HAVE_AVX2_PATHS)
+    if (processorHasAvx2()) {
+        portableTanhAvx2(x, out, count);
+        return;
+    }
+#endif
+    portableTanhPlain(x, out, count);
+}
+
 double portablePow(double x, double y) {
     const Bits ix = bitsOf(x);
     const Bits iay = bitsOf(y) & ~kSignBit;

@@ -79,4 +79,7 @@ double portableAtan(double x);
 // the same array.
 void portableLogBatch(const double* x, double* out, int count);
 
+// out[i] = portableTanh(x[i]) for i < count, bit for bit, the same way.
+void portableTanhBatch(const double* x, double* out, int count);
+
 }  // namespace quenlor

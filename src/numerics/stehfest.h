@@ -83,4 +83,36 @@ InversionResult invertTransform(Transform&& transform, int terms, double t, doub
     return r;
 }
 
+// The same with a transform evaluated at all N points at once:
+// transformBatch(s, out, N) writes F(s[i]) to out[i]. The points and the
+// sums are formed as invertTransform forms them, so the result is the bits
+// invertTransform gives with the same F.
+template <class TransformBatch>
+InversionResult invertTransformBatch(TransformBatch&& transformBatch, int terms, double t, double storage,
+                                     StehfestTable& table, std::int32_t& claimedTerms) {
+    InversionResult r{0.0, 0.0, 0.0, 0.0};
+    if (!isValidStehfestTermCount(terms)) return r;  // callers reject such counts first
+    ensureStehfestWeights(terms, table, claimedTerms);
+    const double a = portableLog(2.0) / t;
+    double points[kMaxStehfestTerms];
+    double values[kMaxStehfestTerms];
+    for (int i = 1; i <= terms; ++i) points[i - 1] = i * a;
+    transformBatch(points, values, terms);
+    for (int i = 1; i <= terms; ++i) {
+        const double s = points[i - 1];
+        const double v = table.weights[i];
+        const double p = values[i - 1];
+        r.pressure += v * p;
+        r.pressureDerivative += v * p * s;
+        const double pw = p / (1.0 + storage * p * s * s);
+        r.storagePressure += v * pw;
+        r.storagePressureDerivative += v * pw * s;
+    }
+    r.pressure *= a;
+    r.pressureDerivative *= a;
+    r.storagePressure *= a;
+    r.storagePressureDerivative *= a;
+    return r;
+}
+
 }  // namespace quenlor

@@ -6,6 +6,7 @@
 
 #include "datafiles/control_layout.h"
 #include "flow/stehfest_inversion.h"
+#include "fracture/area_grid.h"
 #include "fracture/closure_storage.h"
 #include "numerics/elementary_functions.h"
 #include "simulation/march_layout.h"
@@ -19,6 +20,7 @@ using Slots = ShutInMarchState;
 
 // The unit-rate response with storage c at t > 0.
 double responseAt(ModelState& s, double t, double c) {
+    if (s.probe) s.probe->inversion(t, s.laplace, s.control.stehfestTerms, c);
     return invertLaplace(s.laplace, s.control.stehfestTerms, t, c, s.stehfest, s.control.stehfestTermsCached)
         .storagePressure;
 }
@@ -90,7 +92,9 @@ double intervalStorage(ModelState& s, double midTime, double meanPressure) {
         case ClosureModel::byPressure: {
             if (midTime <= s.derived.dimensionlessClosureTime) return s.shutIn.openStorage;
             const double fall = std::max(s.shutIn.closurePressure - meanPressure, 0.0);
-            return closedFractureStorage(s, fall) + cd;
+            const double closed =
+                s.marchedAreasEvaluated ? closedFractureStorage(s, fall) : closedFractureStorageOnGrid(s, fall);
+            return closed + cd;
         }
         default: return s.shutIn.openStorage;
     }
@@ -125,7 +129,8 @@ int firstHistoryInterval(const ShutInMarchState& m, int level) {
 // storage (cr) injection and shut-in at t_n, kernel(k) the reference
 // response at t_n - t_k, so that kernel(n - 1) is the step's own.
 template <class Kernel>
-void solveStep(ShutInMarchState& m, int n, double cr, double linear, int first, Kernel kernel) {
+void solveStep(ModelState& s, int n, double cr, double linear, int first, Kernel kernel) {
+    ShutInMarchState& m = s.shutIn;
     double history = 0.0;
     if (first >= 1) {
         double later = kernel(first - 1);
@@ -137,6 +142,7 @@ void solveStep(ShutInMarchState& m, int n, double cr, double linear, int first, 
             history += dc * (m.pressure[k] - m.pressure[k - 1]) * (earlier - later) / (m.time[k] - m.time[k - 1]);
         }
     }
+    if (s.probe) s.probe->historySum(first >= 1 ? n - first : 0, false);
     const double dc = m.storage[n] - cr;
     const double g = kernel(n - 1) / (m.time[n] - m.time[n - 1]);
     m.pressure[n] = (m.pressure[n - 1] * dc * g - history + linear) / (1.0 + dc * g);
@@ -153,7 +159,7 @@ void equalSteps(ModelState& s, int steps, int injectionSteps, double h) {
         const int level = levelFor(m, fixIntervalStorage(s, n));
         const double* w = equalStepResponse(s, level, steps, h, n);
         const double linear = w[n] - (shutIn > 0 ? w[shutIn] : 0.0);
-        solveStep(m, n, referenceStorage(m, level), linear, firstHistoryInterval(m, level),
+        solveStep(s, n, referenceStorage(m, level), linear, firstHistoryInterval(m, level),
                   [w, n](int k) { return w[n - k]; });
         appendRow(s.table, m.time[n], m.pressure[n]);
     }
@@ -173,7 +179,7 @@ void tailSteps(ModelState& s, int firstEntry, int steps, double endTime) {
         for (int k = first >= 1 ? first - 1 : n - 1; k <= n - 1; ++k)
             m.tailKernel[k] = responseAt(s, m.time[n] - m.time[k], cr);
         const double* w = m.tailKernel;
-        solveStep(m, n, cr, linear, first, [w](int k) { return w[k]; });
+        solveStep(s, n, cr, linear, first, [w](int k) { return w[k]; });
         appendRow(s.table, m.time[n], m.pressure[n]);
     }
 }
@@ -216,6 +222,7 @@ void shutInMarch(ModelState& s) {
     }
     m.firstChangedInterval = 0;
     m.recordCount = 0;
+    resetAreaGrid(s.areaGrid);
     m.time[0] = 0.0;
     m.pressure[0] = 0.0;
     m.linearPressure[0] = 0.0;

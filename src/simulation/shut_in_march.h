@@ -56,7 +56,12 @@
 // (closure model 5) the storage follows the fracture's section area
 // (closedFractureStorage) at a net pressure lowered by the fall of the
 // wellbore pressure below its value at the closure time (p_lin there,
-// exact); until the closure time the fracture is open. With closure model
+// exact); until the closure time the fracture is open. The storage's
+// section areas and their slope are interpolated between net pressures on
+// a grid (fracture/area_grid.h; closedFractureStorageOnGrid): one storage
+// per interval at a new pressure made the section areas most of the run's
+// cost, and the interpolation moves no row by more than 1e-6 of the
+// shut-in pressure. With closure model
 // 0 the storage is the fracture's, constant, as in the host's injection
 // rows, and the run is p_lin itself.
 //

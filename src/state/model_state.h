@@ -180,6 +180,20 @@ struct ShutInMarchState {
     std::int32_t recordCount;
 };
 
+// Section areas of the closed fracture's storage on a uniform grid of net
+// pressures (over S2) from the area floor to the closure-start net
+// pressure, for the marched shut-in (fracture/area_grid.h): each node's
+// area and the branches its evaluation took, evaluated on first need
+// within a run.
+struct SectionAreaGrid {
+    static constexpr int kMaxPanels = 400;
+    bool ready;              // laid out for this run
+    std::int32_t panels;     // 0: too short a range to interpolate over
+    double low, high;        // net pressures of the first and last node
+    double area[kMaxPanels + 1];
+    std::int32_t branches[kMaxPanels + 1];  // -1: not evaluated
+};
+
 // Parameters of the crack-opening kernel, set before each section integral.
 struct KernelParameters {
     double kernelPosition;
@@ -274,6 +288,11 @@ struct ModelState {
     // set by the host: its runs give the unit-rate response).
     bool marchedShutIn;
     ShutInMarchState shutIn;
+    SectionAreaGrid areaGrid;
+    // The marched shut-in evaluates every section area of its storage
+    // instead of interpolating them (for checking the interpolation; never
+    // set by the model object).
+    bool marchedAreasEvaluated;
     // Told of the run's costly evaluations when set (benchmarks only).
     EvaluationProbe* probe;
 };

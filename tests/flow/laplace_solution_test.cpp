@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
+#include "numerics/elementary_functions.h"
+#include "numerics/processor_features.h"
 #include "numerics/special_functions.h"
 #include "flow/stehfest_inversion.h"
 
@@ -41,6 +45,52 @@ TEST(LaplaceSolution, CorrectionScalesByOneMinusWeightedE1) {
     // E1 decreases, so the correction fades as s grows.
     EXPECT_GT(laplaceWellboreSolution(with, 100.0) / laplaceWellboreSolution(without, 100.0),
               laplaceWellboreSolution(with, 1.0) / laplaceWellboreSolution(without, 1.0));
+}
+
+TEST(LaplaceSolution, WithAZeroWeightGivesTheBitsOfTheFactorOneMinusZeroE1) {
+    // The factor 1 - 0 E1 is not formed where it is exactly 1; where E1 is
+    // infinite or NaN (x = 0, a negative or NaN argument, x beyond 1e60)
+    // it is, and the solution is NaN as before.
+    auto formed = [](const LaplaceSolutionParameters& p, double s) {
+        const double u = std::sqrt(s + std::sqrt(s));
+        const double a = std::sqrt(s / p.fractureDiffusivity + (2.0 / p.conductivity) * u / (1.0 + p.faceSkinFactor * u));
+        const double bare = portableAcos(-1.0) / (p.conductivity * s * a * portableTanh(a));
+        return bare * (1.0 - p.e1CorrectionWeight * exponentialIntegralE1(std::sqrt(p.e1ArgumentScale * s)));
+    };
+    for (double scale : {1.15, 0.0, -1.0, 1e130, std::nan("")}) {
+        for (double weight : {0.0, -0.0}) {
+            const LaplaceSolutionParameters p{3.0, 1e5, 0.4, weight, scale};
+            for (double s : {1e-9, 0.02, 1.0, 7.5, 3e4, 1e12}) {
+                const double got = laplaceWellboreSolution(p, s);
+                const double expected = formed(p, s);
+                EXPECT_TRUE(std::bit_cast<std::uint64_t>(got) == std::bit_cast<std::uint64_t>(expected) ||
+                            (std::isnan(got) && std::isnan(expected)))
+                    << "scale " << scale << " s " << s << ": " << got << " against " << expected;
+            }
+        }
+    }
+}
+
+TEST(LaplaceSolution, TheBatchGivesTheBitsOfSingleSolutions) {
+    // One inversion's points (i ln2 / t, i = 1..12) from early to late
+    // times, where the solution's tangent argument runs from above 20 to
+    // below 1/16, with and without the E1 correction.
+    for (const LaplaceSolutionParameters& p :
+         {LaplaceSolutionParameters{50.0, 1e5, 0.0, 0.0, 1.2}, LaplaceSolutionParameters{0.3, 1e3, 2.5, 0.3, 0.9}}) {
+        for (bool wide : {true, false}) {
+            useWidePaths(wide);
+            for (double t : {1e-9, 1e-6, 1e-3, 1.0, 1e3, 1e6}) {
+                double s[12], batch[12];
+                for (int i = 0; i < 12; ++i) s[i] = (i + 1) * std::log(2.0) / t;
+                laplaceWellboreSolutionBatch(p, s, batch, 12);
+                for (int i = 0; i < 12; ++i)
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(batch[i]),
+                              std::bit_cast<std::uint64_t>(laplaceWellboreSolution(p, s[i])))
+                        << "s " << s[i];
+            }
+        }
+    }
+    useWidePaths(true);
 }
 
 TEST(LaplaceSolution, EarlyTimeInvertsToBilinearFlow) {

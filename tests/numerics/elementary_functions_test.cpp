@@ -359,5 +359,31 @@ TEST(PortableElementaryFunctions, TheBatchLogarithmGivesTheBitsOfTheSingleOne) {
     useWidePaths(true);
 }
 
+TEST(PortableElementaryFunctions, TheBatchTangentGivesTheBitsOfTheSingleOne) {
+    // Both signs over the main range 1/16 <= |x| < 20, the flow solution's
+    // arguments (from 1e-4 to 1e3), the edges of each branch, and every
+    // special kind mixed into groups of four, with every remainder.
+    PointSource points(0x7A4B);
+    std::vector<double> x;
+    for (int i = 0; i < 40000; ++i) x.push_back(points.uniform(-20.0, 20.0));
+    for (int i = 0; i < 20000; ++i) x.push_back(points.binade(-14, 10));
+    for (int i = 0; i < 20000; ++i) x.push_back(-points.binade(-40, 12));
+    const double special[] = {0.0, -0.0, kInf, -kInf, kNaN, kTiny, 0x1p-28, 0x1.fffffffffffffp-29, 0.0625,
+                              0x1.fffffffffffffp-5, 20.0, 0x1.3ffffffffffffp4, -0.0625, -20.0, 1e300};
+    for (int i = 0; i < 2000; ++i) x.insert(x.begin() + (points.bits() % x.size()), special[i % std::size(special)]);
+    for (bool wide : {true, false}) {
+        useWidePaths(wide);
+        for (std::size_t count : {x.size(), std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{7}}) {
+            std::vector<double> batch(count);
+            portableTanhBatch(x.data(), batch.data(), static_cast<int>(count));
+            for (std::size_t i = 0; i < count; ++i) {
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(batch[i]), std::bit_cast<std::uint64_t>(portableTanh(x[i])))
+                    << "at " << std::hexfloat << x[i] << (processorHasAvx2() ? " (four lanes)" : " (plain)");
+            }
+        }
+    }
+    useWidePaths(true);
+}
+
 }  // namespace
 }  // namespace quenlor

@@ -23,6 +23,7 @@
 #include "model/default_case.h"
 #include "model/model.h"
 #include "simulation/intake.h"
+#include "state/evaluation_probe.h"
 #include "support/earlier_default.h"
 #include "support/test_files.h"
 
@@ -251,6 +252,65 @@ TEST_P(FallOff, PressureNeverRisesAfterShutIn) {
         EXPECT_LE(t.value[i], t.value[i - 1] + kRoundingRise * atShutIn) << "row " << i << ", t " << t.time[i];
         EXPECT_GE(t.value[i], -kRoundingRise * atShutIn) << "row " << i;
     }
+}
+
+// The storage's section areas interpolated on a grid of net pressures
+// (fracture/area_grid.h) against every one evaluated: the largest change of
+// a row measured on these cases with 4, 8 and 16 steps per injection is
+// 6.9e-8 of the shut-in pressure, where refining from 8 to 16 steps changes
+// rows by up to 1.8e-4 (docs/model.md has the table).
+constexpr double kAreaInterpolationTolerance = 1e-6;
+
+TEST_P(FallOff, InterpolatedSectionAreasMoveNoRowBeyondTheirTolerance) {
+    const FallOffCase& k = GetParam();
+    PhysicalTest test = dfitScaleTest();
+    if (k.parameter > 0) test.parameters[k.parameter - 1] = k.value;
+    if (k.layerValue > 0) test.layer[k.layerValue - 1] = k.layerSetting;
+    ControlRecord c = test.controls(8, k.closureModel);
+    c.closedFractureCompliance = k.closedFractureCompliance;
+    MarchedRun interpolated;
+    ASSERT_EQ(interpolated.run(test, c), RunStatus::ran) << interpolated.problem();
+    MarchedRun evaluated;
+    evaluated.state().marchedAreasEvaluated = true;
+    ASSERT_EQ(evaluated.run(test, c), RunStatus::ran) << evaluated.problem();
+    const ResponseTable& a = interpolated.table();
+    const ResponseTable& b = evaluated.table();
+    ASSERT_EQ(a.count, b.count);
+    const double atShutIn = b.value[shutInRow(c)];
+    for (int i = 2; i <= a.count; ++i) {
+        ASSERT_EQ(a.time[i], b.time[i]) << i;
+        EXPECT_NEAR(a.value[i], b.value[i], kAreaInterpolationTolerance * atShutIn) << "row " << i;
+    }
+}
+
+// Counts the section areas a run evaluates.
+class AreaCounter final : public EvaluationProbe {
+public:
+    void sectionArea(double, double, double) override { ++areas; }
+    void inversion(double, const LaplaceSolutionParameters&, int, double) override {}
+    void power(double, double) override {}
+    void historySum(int, bool) override {}
+    long areas = 0;
+};
+
+TEST(MarchedShutIn, EvaluatesTheSectionAreasOfAGridRatherThanOfEveryInterval) {
+    const PhysicalTest test = dfitScaleTest();
+    const ControlRecord c = test.controls(8, 5);
+    long counted[2] = {0, 0};
+    for (bool evaluated : {false, true}) {
+        MarchedRun r;
+        AreaCounter counter;
+        r.state().probe = &counter;
+        r.state().marchedAreasEvaluated = evaluated;
+        ASSERT_EQ(r.run(test, c), RunStatus::ran) << r.problem();
+        r.state().probe = nullptr;
+        counted[evaluated ? 1 : 0] = counter.areas;
+    }
+    // Three areas per interval after closure (about 880 intervals), against
+    // one per node over the net pressures the fall-off reaches (0.373 down
+    // to 0.143, nodes 0.0025 apart).
+    EXPECT_GT(counted[1], 2000);
+    EXPECT_LT(counted[0], 150);
 }
 
 INSTANTIATE_TEST_SUITE_P(CatalogueRanges, FallOff, ::testing::ValuesIn(kFallOffCases),
