@@ -8,12 +8,12 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -28,9 +28,9 @@
 #include "model/default_case.h"
 #include "model/model.h"
 #include "numerics/elementary_functions.h"
+#include "presets.h"
 #include "state/evaluation_probe.h"
 #include "state/model_state.h"
-#include "presets.h"
 
 #if defined(QUENLOR_BENCH_PLANS)
 #include "plan/run_plan.h"
@@ -234,7 +234,7 @@ namespace {
 
 using namespace quenlor;
 
-constexpr double kDfitParameters[kParameterCount] = {300.0, 0.0,    100.0, 30.0, 30.0, 50.0,
+constexpr double kDfitParameters[kParameterCount] = {300.0,  0.0,    100.0, 30.0, 30.0, 50.0,
                                                      1000.0, 1000.0, 1.0,   2.0,  4e6,  0.25};
 constexpr double kDfitLayer[kLayerValueCount] = {0.01, 50.0, 0.3, 0.0, 0.0, 1.0, 1e-5, 0.08, 5760.0};
 

@@ -57,7 +57,8 @@ public:
         }
         areas.push_back(pn);
     }
-    void inversion(double t, const LaplaceSolutionParameters& parameters, int termCount, double fractureStorage) override {
+    void inversion(double t, const LaplaceSolutionParameters& parameters, int termCount,
+                   double fractureStorage) override {
         if (inversions.empty()) {
             laplace = parameters;
             terms = termCount;
@@ -130,8 +131,8 @@ RunFloor::~RunFloor() = default;
 EvaluationCounts RunFloor::distinct() const {
     long terms = 0;
     for (int n : sums_) terms += n;
-    return {static_cast<long>(areas_.size()), static_cast<long>(inversions_.size()),
-            static_cast<long>(powers_.size()), terms};
+    return {static_cast<long>(areas_.size()), static_cast<long>(inversions_.size()), static_cast<long>(powers_.size()),
+            terms};
 }
 
 double RunFloor::evaluateSectionAreas() {
@@ -144,7 +145,8 @@ double RunFloor::evaluateSectionAreas() {
 
 double RunFloor::evaluateInversions() {
     double sum = 0.0;
-    for (double t : inversions_) sum += invertLaplace(laplace_, terms_, t, storage_, stehfest_, stehfestClaimed_).pressure;
+    for (double t : inversions_)
+        sum += invertLaplace(laplace_, terms_, t, storage_, stehfest_, stehfestClaimed_).pressure;
     return sum;
 }
 

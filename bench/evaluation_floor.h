@@ -71,12 +71,12 @@ private:
     EvaluationCounts evaluated_;
     int rows_ = 0;
     std::string dataDirectory_;
-    std::vector<double> areas_;                         // distinct net pressures
-    std::vector<double> inversions_;                    // distinct times
-    std::vector<std::pair<double, double>> powers_;     // distinct (x, exponent)
-    std::vector<int> sums_;                             // history sum lengths in run order
-    bool sumsDivide_ = true;                            // closure models 1 to 5
-    std::unique_ptr<ModelState> areaState_;             // contrast ratio and E1 of the run
+    std::vector<double> areas_;                      // distinct net pressures
+    std::vector<double> inversions_;                 // distinct times
+    std::vector<std::pair<double, double>> powers_;  // distinct (x, exponent)
+    std::vector<int> sums_;                          // history sum lengths in run order
+    bool sumsDivide_ = true;                         // closure models 1 to 5
+    std::unique_ptr<ModelState> areaState_;          // contrast ratio and E1 of the run
     LaplaceSolutionParameters laplace_{};
     int terms_ = 0;
     double storage_ = 0.0;

@@ -34,8 +34,8 @@ FitSetup exampleSetup(int threads) {
     setup.shutInHours = measured.shutInHours;
     setup.pressureChange = measured.pressureChange;
     setup.settings.threads = threads;
-    setup.controls = plannedControls(kGrid, setup.start,
-                                     {setup.injectionHours, setup.shutInHours.back() * (1.0 + 1e-6)}, 4);
+    setup.controls =
+        plannedControls(kGrid, setup.start, {setup.injectionHours, setup.shutInHours.back() * (1.0 + 1e-6)}, 4);
     return setup;
 }
 
@@ -58,8 +58,8 @@ void ExampleRun(benchmark::State& bench, RunMode mode) {
     model.setDataDirectory(kGrid);
     model.holdControls(setup.controls.controls);
     model.setRunMode(mode);
-    for (auto _ : bench) benchmark::DoNotOptimize(model.setActiveLayer(setup.start.parameters.data(),
-                                                                       setup.start.layer.data()));
+    for (auto _ : bench)
+        benchmark::DoNotOptimize(model.setActiveLayer(setup.start.parameters.data(), setup.start.layer.data()));
     bench.counters["rows"] = model.summary().rows;
 }
 void ExampleRunMarched(benchmark::State& bench) { ExampleRun(bench, RunMode::marchedShutIn); }

@@ -29,7 +29,8 @@ const std::string& millionRowFile() {
         s.duration = static_cast<double>(kRows) - s.pumpStart - s.injection;
         const std::filesystem::path p = std::filesystem::temp_directory_path() / "quenlor-gauge-bench-1M.csv";
         std::ofstream(p, std::ios::binary) << s.csv(true);
-        std::atexit([] { std::filesystem::remove(std::filesystem::temp_directory_path() / "quenlor-gauge-bench-1M.csv"); });
+        std::atexit(
+            [] { std::filesystem::remove(std::filesystem::temp_directory_path() / "quenlor-gauge-bench-1M.csv"); });
         return p.string();
     }();
     return path;
@@ -80,7 +81,11 @@ void BourdetDerivativeOfRawSamples(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(bourdetDerivative(x, y, 0.1 * 2.302585092994046));
     state.SetComplexityN(n);
 }
-BENCHMARK(BourdetDerivativeOfRawSamples)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BourdetDerivativeOfRawSamples)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace
 

@@ -159,10 +159,7 @@ void registerAll() {
 }  // namespace quenlor::bench
 
 using quenlor::bench::ShippedDefaultHostRun;
-BENCHMARK(ShippedDefaultHostRun)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(7)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(ShippedDefaultHostRun)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -48,7 +48,8 @@ int runProgram(int argc, char** argv) {
         if (command.app->parsed()) return runCommand(command.run);
     return runCommand([] {
         throw InputError(
-            "a command is required: simulate, catalogue, check, sensitivity, fit, plan or analyze (see quenlor --help)");
+            "a command is required: simulate, catalogue, check, sensitivity, fit, plan or analyze (see quenlor "
+            "--help)");
     });
 }
 

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "datafiles/control_file.h"
-#include "state/host_values.h"
 #include "fuzz_support.h"
+#include "state/host_values.h"
 
 namespace {
 

@@ -28,14 +28,14 @@ namespace quenlor::fuzz {
 
 // Stops the fuzzer with a message when an invariant fails; libFuzzer then
 // keeps the input that broke it.
-#define QUENLOR_FUZZ_CHECK(condition, ...)                                   \
-    do {                                                                     \
-        if (!(condition)) {                                                  \
-            std::fprintf(stderr, "invariant failed: %s: ", #condition);      \
-            std::fprintf(stderr, __VA_ARGS__);                               \
-            std::fprintf(stderr, "\n");                                      \
-            std::abort();                                                    \
-        }                                                                    \
+#define QUENLOR_FUZZ_CHECK(condition, ...)                              \
+    do {                                                                \
+        if (!(condition)) {                                             \
+            std::fprintf(stderr, "invariant failed: %s: ", #condition); \
+            std::fprintf(stderr, __VA_ARGS__);                          \
+            std::fprintf(stderr, "\n");                                 \
+            std::abort();                                               \
+        }                                                               \
     } while (0)
 
 // A fresh directory for this process, removed at exit; the text ends in '/'.

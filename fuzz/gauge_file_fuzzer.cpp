@@ -57,8 +57,9 @@ void checkRecord(const GaugeRecord& r) {
         QUENLOR_FUZZ_CHECK(std::isfinite(r.psi[i]) && std::fabs(r.psi[i]) <= kLargestPressurePsi, "pressure %g",
                            r.psi[i]);
         if (!r.bblPerMinute.empty())
-            QUENLOR_FUZZ_CHECK(std::isfinite(r.bblPerMinute[i]) && std::fabs(r.bblPerMinute[i]) <= kLargestRateBblPerMinute,
-                               "rate %g", r.bblPerMinute[i]);
+            QUENLOR_FUZZ_CHECK(
+                std::isfinite(r.bblPerMinute[i]) && std::fabs(r.bblPerMinute[i]) <= kLargestRateBblPerMinute, "rate %g",
+                r.bblPerMinute[i]);
         if (i > 0) {
             QUENLOR_FUZZ_CHECK(r.seconds[i] > r.seconds[i - 1], "time %g after %g", r.seconds[i], r.seconds[i - 1]);
             QUENLOR_FUZZ_CHECK(r.lines[i] > r.lines[i - 1], "line %u after %u", r.lines[i], r.lines[i - 1]);

@@ -101,8 +101,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Interpolation at arguments from the input's first bytes, and at the
     // arguments no grid position can hold.
-    const double special[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                              -std::numeric_limits<double>::infinity(), -1.0, 0.0, 5.0, 6.0, 1e308};
+    const double special[] = {std::numeric_limits<double>::quiet_NaN(),
+                              std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(),
+                              -1.0,
+                              0.0,
+                              5.0,
+                              6.0,
+                              1e308};
     for (double x : special)
         for (double y : special) (void)interpolateLookupGrid(*grid, x, y);
     for (std::size_t i = 0; i + 16 <= size && i < 64; i += 16) {

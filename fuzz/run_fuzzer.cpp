@@ -76,9 +76,20 @@ double hostileValue(FuzzedDataProvider& in, double typical) {
     if (kind < 150) return typical * std::exp2((kind - 75) / 8.0);  // about 2^-9 .. 2^9 times typical
     if (kind < 190) return typical;
     if (kind < 240) {
-        const double special[] = {kNaN, kInf, -kInf, 0.0, -0.0, -typical, -1.0, 1e-300, 1e300,
-                                  std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(),
-                                  std::numeric_limits<double>::lowest(), 1.0, 0.5};
+        const double special[] = {kNaN,
+                                  kInf,
+                                  -kInf,
+                                  0.0,
+                                  -0.0,
+                                  -typical,
+                                  -1.0,
+                                  1e-300,
+                                  1e300,
+                                  std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::denorm_min(),
+                                  std::numeric_limits<double>::lowest(),
+                                  1.0,
+                                  0.5};
         return in.PickValueInArray(special);
     }
     return in.ConsumeFloatingPoint<double>();
@@ -93,8 +104,8 @@ double controlReal(FuzzedDataProvider& in, double typical) {
 }
 
 std::int32_t controlInteger(FuzzedDataProvider& in) {
-    const std::int32_t choices[] = {-9999999, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 16, 17, 18, 19, 20,
-                                    9999, 10000, 15000, 15001, 99999999};
+    const std::int32_t choices[] = {-9999999, -2, -1, 0,  1,  2,  3,  4,    5,     6,     7,     8,       10,
+                                    11,       12, 16, 17, 18, 19, 20, 9999, 10000, 15000, 15001, 99999999};
     if (in.ConsumeBool()) return in.PickValueInArray(choices);
     return in.ConsumeIntegralInRange<std::int32_t>(-9999999, 99999999);
 }
@@ -112,13 +123,15 @@ void fitBudget(ControlRecord& c) {
         const std::int64_t rows = 1 + c.passCount * steps;
         if (rows <= kTableCapacity && steps >= 1) {
             if (c.passCount > kMaxPasses) c.passCount = 2 + c.passCount % 2;
-            if (c.stepsPerInjection > kMaxInjectionSteps) c.stepsPerInjection = 1 + c.stepsPerInjection % kMaxInjectionSteps;
+            if (c.stepsPerInjection > kMaxInjectionSteps)
+                c.stepsPerInjection = 1 + c.stepsPerInjection % kMaxInjectionSteps;
         }
         return;
     }
     const std::int64_t rows = 1 + steps * (2 + static_cast<std::int64_t>(c.falloffPeriods));
     if (rows <= kTableCapacity && steps >= 1 && c.falloffPeriods >= 0) {
-        if (c.stepsPerInjection > kMaxInjectionSteps) c.stepsPerInjection = 1 + c.stepsPerInjection % kMaxInjectionSteps;
+        if (c.stepsPerInjection > kMaxInjectionSteps)
+            c.stepsPerInjection = 1 + c.stepsPerInjection % kMaxInjectionSteps;
         if (c.falloffPeriods > kMaxFalloffPeriods) c.falloffPeriods = c.falloffPeriods % (kMaxFalloffPeriods + 1);
     }
 }
@@ -163,8 +176,9 @@ struct Outcomes {
     long originOnly = 0;    // read, then rejected or appending nothing
     long rowsAppended = 0;  // a run that appended rows
     ~Outcomes() {
-        std::fprintf(stderr, "run_fuzzer outcomes: %ld inputs: %ld without a run, %ld unreadable control files, "
-                             "%ld runs with the origin row only, %ld runs with rows\n",
+        std::fprintf(stderr,
+                     "run_fuzzer outcomes: %ld inputs: %ld without a run, %ld unreadable control files, "
+                     "%ld runs with the origin row only, %ld runs with rows\n",
                      inputs, withoutRun, unreadable, originOnly, rowsAppended);
     }
 };
@@ -253,8 +267,8 @@ void checkCatalogueAndPath(FuzzedDataProvider& in) {
                                mainInfo == -35 && enums == -35 && enumIndex == -35,
                            "index %d wrote an output", index);
         for (int i = 0; i < 80; ++i)
-            QUENLOR_FUZZ_CHECK(label[i] == '#' && longName[i] == '#' && shortName[i] == '#',
-                               "index %d wrote a text", index);
+            QUENLOR_FUZZ_CHECK(label[i] == '#' && longName[i] == '#' && shortName[i] == '#', "index %d wrote a text",
+                               index);
     }
     // The library reads at most 100 characters of the host's text, whatever
     // length it is told; a read past this buffer is a sanitizer report.
@@ -335,8 +349,8 @@ void checkSolutions(Fixture& fixture, const Rows& after, const std::vector<doubl
     for (double hostTime : hostTimes) {
         const double answer = fixture.model.solve(hostTime);
         if (after.count() - 1 < 3)
-            QUENLOR_FUZZ_CHECK(quenlor::fuzz::sameBits(answer, fixture.lastAnswer), "short table answered %g, previous %g",
-                               answer, fixture.lastAnswer);
+            QUENLOR_FUZZ_CHECK(quenlor::fuzz::sameBits(answer, fixture.lastAnswer),
+                               "short table answered %g, previous %g", answer, fixture.lastAnswer);
         fixture.lastAnswer = answer;
         double exported = 0.0;
         EL_GetRealSpaceSolution(hostTime, &exported);

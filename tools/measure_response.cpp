@@ -158,10 +158,11 @@ void reportTail(const Rows& t, int tail, const Rows& ref, int refTail) {
         ++covered;
     }
     if (covered > 0)
-        std::printf("tail against continued equal steps: first row pressure %.2f%%, derivative %.2f%%; "
-                    "largest over %d rows to t = %.4g: pressure %.2f%%, derivative %.2f%%\n",
-                    firstPressure, firstDerivative, covered, ref.time(refTail - 1), 100.0 * worstPressure,
-                    100.0 * worstDerivative);
+        std::printf(
+            "tail against continued equal steps: first row pressure %.2f%%, derivative %.2f%%; "
+            "largest over %d rows to t = %.4g: pressure %.2f%%, derivative %.2f%%\n",
+            firstPressure, firstDerivative, covered, ref.time(refTail - 1), 100.0 * worstPressure,
+            100.0 * worstDerivative);
 }
 
 }  // namespace

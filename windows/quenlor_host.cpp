@@ -57,8 +57,8 @@
 #define HOST_CDECL __cdecl
 #else
 #include <dlfcn.h>
-#include <csignal>
 #include <unistd.h>
+#include <csignal>
 #define HOST_CDECL
 #endif
 
@@ -80,11 +80,20 @@ using SetLayerFn = void(HOST_CDECL*)(std::int32_t, const double*, double, double
 using SetPathFn = void(HOST_CDECL*)(const char*, std::int32_t);
 
 // The export table in ordinal order.
-constexpr const char* kExportNames[14] = {
-    "EL_CDImplementedYet",     "EL_GetEnumDefaultIndex",   "EL_GetMainParameterInfo", "EL_GetModelName",
-    "EL_GetNumberOfEnums",     "EL_GetNumberOfParameters", "EL_GetRealParameterInfo", "EL_GetRealSpaceSolution",
-    "EL_InitDll",              "EL_SetActiveLayerFullModel", "EL_SetDllPath",         "EL_SkinImplementedYet",
-    "EL_SolutionType",         "EL_Support2P"};
+constexpr const char* kExportNames[14] = {"EL_CDImplementedYet",
+                                          "EL_GetEnumDefaultIndex",
+                                          "EL_GetMainParameterInfo",
+                                          "EL_GetModelName",
+                                          "EL_GetNumberOfEnums",
+                                          "EL_GetNumberOfParameters",
+                                          "EL_GetRealParameterInfo",
+                                          "EL_GetRealSpaceSolution",
+                                          "EL_InitDll",
+                                          "EL_SetActiveLayerFullModel",
+                                          "EL_SetDllPath",
+                                          "EL_SkinImplementedYet",
+                                          "EL_SolutionType",
+                                          "EL_Support2P"};
 
 // The catalogue as the host documentation gives it. Bounds marked as
 // single precision there are those floats widened: 0.1f, 0.2f, 0.01f, 0.99f.
@@ -111,8 +120,8 @@ constexpr ExpectedEntry kExpectedCatalogue[12] = {
     {"Poisson ratio", "Poisson's ratio", 0.009999999776482582, 0.9900000095367432, 0.25, 30},
 };
 
-constexpr int kField = 80;      // bytes of a text field
-constexpr int kBuffer = 96;     // the host's buffer: the field and a guard zone
+constexpr int kField = 80;   // bytes of a text field
+constexpr int kBuffer = 96;  // the host's buffer: the field and a guard zone
 constexpr unsigned char kFill = 0xA5;
 
 int g_failures = 0;
@@ -312,8 +321,8 @@ std::string str(double v) {
 void checkEntryPoints(const Library& lib) {
 #if defined(_WIN32)
     for (int ordinal = 1; ordinal <= 14; ++ordinal) {
-        void* byOrdinal =
-            reinterpret_cast<void*>(GetProcAddress(lib.handle, reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(ordinal))));
+        void* byOrdinal = reinterpret_cast<void*>(
+            GetProcAddress(lib.handle, reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(ordinal))));
         expect(byOrdinal == lib.byName[ordinal - 1],
                std::string("ordinal ") + std::to_string(ordinal) + " is not " + kExportNames[ordinal - 1]);
     }
@@ -323,8 +332,8 @@ void checkEntryPoints(const Library& lib) {
     // No two names share an address: each is its own function.
     for (int i = 0; i < 14; ++i)
         for (int j = i + 1; j < 14; ++j)
-            expect(lib.byName[i] != lib.byName[j], std::string(kExportNames[i]) + " and " + kExportNames[j] +
-                                                       " are the same address");
+            expect(lib.byName[i] != lib.byName[j],
+                   std::string(kExportNames[i]) + " and " + kExportNames[j] + " are the same address");
     // Decorated names must not be what the library exports.
     expect(findByName(lib, "_EL_InitDll") == nullptr && findByName(lib, "EL_SetActiveLayerFullModel@80") == nullptr &&
                findByName(lib, "_EL_GetRealSpaceSolution@12") == nullptr,
@@ -347,7 +356,9 @@ void checkCatalogue(const Library& lib) {
         int ordinal;
         const char* name;
         std::int32_t value;
-    } flags[] = {{1, "EL_CDImplementedYet", 1}, {12, "EL_SkinImplementedYet", 1}, {13, "EL_SolutionType", 1},
+    } flags[] = {{1, "EL_CDImplementedYet", 1},
+                 {12, "EL_SkinImplementedYet", 1},
+                 {13, "EL_SolutionType", 1},
                  {14, "EL_Support2P", 0}};
     for (const auto& f : flags) {
         std::int32_t v = untouched;
@@ -497,10 +508,11 @@ void expectLiveCurve(const std::vector<double>& p, const std::string& what) {
         for (double d : distinct) seen = seen || sameBits(d, v);
         if (!seen) distinct.push_back(v);
     }
-    expect(finite == static_cast<int>(p.size()), what + ": " + std::to_string(p.size() - finite) + " values not finite");
-    expect(positive >= 10 && distinct.size() >= 10,
-           what + ": only " + std::to_string(positive) + " positive and " + std::to_string(distinct.size()) +
-               " distinct pressures; did the run happen?");
+    expect(finite == static_cast<int>(p.size()),
+           what + ": " + std::to_string(p.size() - finite) + " values not finite");
+    expect(positive >= 10 && distinct.size() >= 10, what + ": only " + std::to_string(positive) + " positive and " +
+                                                        std::to_string(distinct.size()) +
+                                                        " distinct pressures; did the run happen?");
 }
 
 int writeCurve(const std::vector<double>& t, const std::vector<double>& p, const char* path) {
@@ -584,9 +596,8 @@ int modeFloatingPoint(const char* path, const char* directory) {
     std::vector<double> hostile;
     underHostileHost("catalogue", [&] { checkCatalogue(lib); });
     underHostileHost("EL_SetDllPath", [&] { setDirectory(lib, directory); });
-    underHostileHost("default-case run", [&] {
-        handOver(lib, 0, defaultParameters(lib), quenlor::kDefaultLayerValues);
-    });
+    underHostileHost("default-case run",
+                     [&] { handOver(lib, 0, defaultParameters(lib), quenlor::kDefaultLayerValues); });
     const std::vector<double> times = hostTimes();
     for (std::size_t i = 0; i < times.size(); ++i) {
         double v = std::nan("");
@@ -687,8 +698,8 @@ bool readCurve(const char* path, std::vector<double>& t, std::vector<double>& p)
 int modeCompare(const char* pathA, const char* pathB) {
     std::vector<double> ta, pa, tb, pb;
     if (!readCurve(pathA, ta, pa) || !readCurve(pathB, tb, pb)) return 2;
-    expect(!ta.empty() && ta.size() == tb.size(), "the curves have " + std::to_string(ta.size()) + " and " +
-                                                      std::to_string(tb.size()) + " points");
+    expect(!ta.empty() && ta.size() == tb.size(),
+           "the curves have " + std::to_string(ta.size()) + " and " + std::to_string(tb.size()) + " points");
     constexpr double kRelative = 1e-12;
     int identical = 0;
     double worst = 0.0;
@@ -701,8 +712,7 @@ int modeCompare(const char* pathA, const char* pathB) {
         const double scale = std::max(std::fabs(pa[i]), std::fabs(pb[i]));
         const double relative = std::fabs(pa[i] - pb[i]) / scale;
         worst = std::max(worst, relative);
-        expect(relative <= kRelative,
-               "at host time " + str(ta[i]) + ": " + str(pa[i]) + " against " + str(pb[i]));
+        expect(relative <= kRelative, "at host time " + str(ta[i]) + ": " + str(pa[i]) + " against " + str(pb[i]));
     }
     std::printf("quenlor_host compare: %d of %zu pressures identical, largest relative difference %.3g\n", identical,
                 ta.size(), worst);
@@ -721,8 +731,8 @@ int modeSpeed(const char* path, const char* directory, int runs) {
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("quenlor_host speed: default case, %d runs: median %.1f ms, fastest %.1f ms\n", runs,
-                ms[ms.size() / 2], ms.front());
+    std::printf("quenlor_host speed: default case, %d runs: median %.1f ms, fastest %.1f ms\n", runs, ms[ms.size() / 2],
+                ms.front());
     return 0;
 }
 

@@ -36,8 +36,8 @@ double closureSeconds(const std::string& text) {
     gauge::TimeUnit u = gauge::TimeUnit::seconds;
     if (!unit.empty() && !gauge::timeUnitFromName(unit, u))
         throw InputError("--closure-time " + text + ": '" + unit + "' is not a unit of time (s, min or h)");
-    const PhysicalRange range{0.0, gauge::kLargestElapsedSeconds / gauge::toSeconds(u), false, true,
-                              gauge::unitName(u), "after shut-in"};
+    const PhysicalRange range{
+        0.0, gauge::kLargestElapsedSeconds / gauge::toSeconds(u), false, true, gauge::unitName(u), "after shut-in"};
     const std::string problem = numberOptionProblem(text.substr(0, end), range);
     if (!problem.empty()) throw InputError("--closure-time " + text + ": " + problem);
     double v = 0.0;

@@ -47,16 +47,19 @@ void printTable(const ModelSource& source, const Catalogue& catalogue) {
             differ += fmt::format("{}{} = {}", differ.empty() ? "" : ", ", catalogue[i].shortName,
                                   number(kDefaultCaseParameters[i]));
     if (!differ.empty())
-        std::printf("The command's runs start from its default case (docs/default-data.md), not from these defaults:\n"
-                    "  %s\n",
-                    differ.c_str());
+        std::printf(
+            "The command's runs start from its default case (docs/default-data.md), not from these defaults:\n"
+            "  %s\n",
+            differ.c_str());
 }
 
 void runCatalogue(const CatalogueOptions& o) {
     const std::unique_ptr<ModelSource> source = openModelSource(o.library);
     const Catalogue catalogue = source->catalogue();
-    if (o.csv) printCsv(catalogue);
-    else printTable(*source, catalogue);
+    if (o.csv)
+        printCsv(catalogue);
+    else
+        printTable(*source, catalogue);
 }
 
 }  // namespace

@@ -26,9 +26,8 @@ std::string plural(int n, const char* word) { return fmt::format("{} {}{}", n, w
 // What a run with the file's controls appends.
 std::string runDescription(const ControlRecord& c) {
     const RunSpan span = runSpan(c);
-    return fmt::format("a run appends {} rows from tD(Xf) {} to {}, shut-in at {}, closure model {}",
-                       span.appendedRows, number(span.firstRowTime), number(span.lastRowTime),
-                       number(span.shutInTime), c.closureModel);
+    return fmt::format("a run appends {} rows from tD(Xf) {} to {}, shut-in at {}, closure model {}", span.appendedRows,
+                       number(span.firstRowTime), number(span.lastRowTime), number(span.shutInTime), c.closureModel);
 }
 
 void runCheck(const CheckOptions& o) {
@@ -44,7 +43,7 @@ void runCheck(const CheckOptions& o) {
     // not tell how long a longer one was.
     if (dir.size() > static_cast<std::size_t>(kDllPathLength))
         throw ProblemsFound(fmt::format("{}: the directory text is {} characters long; the model keeps only {} and "
-                                       "would not find its files",
+                                        "would not find its files",
                                         dir, dir.size(), kModelDirectoryLimit),
                             "quenlor check");
     const Catalogue catalogue = builtInCatalogue();

@@ -12,8 +12,8 @@
 namespace quenlor {
 
 struct Command {
-    CLI::App* app;               // the subcommand, to tell whether it was given
-    std::function<void()> run;   // its body, run after the command line is parsed
+    CLI::App* app;              // the subcommand, to tell whether it was given
+    std::function<void()> run;  // its body, run after the command line is parsed
 };
 
 Command addSimulateCommand(CLI::App& program);

@@ -51,9 +51,9 @@ struct FitOptions {
     GAlpha gAlpha = GAlpha::linear;
 };
 
-const std::vector<std::string> kFitFiles = {"fit.csv",        "fit-samples.csv",  "fit-report.txt",
-                                            "fit-parameters.csv", "fit-falloff.gp", "fit-falloff.png",
-                                            "fit-gfunction.gp",   "fit-gfunction.png"};
+const std::vector<std::string> kFitFiles = {
+    "fit.csv",        "fit-samples.csv", "fit-report.txt",   "fit-parameters.csv",
+    "fit-falloff.gp", "fit-falloff.png", "fit-gfunction.gp", "fit-gfunction.png"};
 
 // Whether the user set qB anywhere: then the analysis's rate is not used.
 bool rateGiven(const FitOptions& o, const CaseFile& caseFile) {
@@ -94,9 +94,10 @@ ModelInputs startInputs(const FitOptions& o, const Catalogue& catalogue, const C
     // the user gave none.
     if (measured.rateBblPerDay && !rateGiven(o, caseFile)) {
         inputs.layerAssignments.insert(inputs.layerAssignments.begin(), "qB=" + number(*measured.rateBblPerDay));
-        measured.description.push_back(fmt::format("qB = {:.6g} bbl/day: the analysis's mean pumping rate with a "
-                                                   "formation volume factor of 1 (--rate or qB sets another)",
-                                                   *measured.rateBblPerDay));
+        measured.description.push_back(
+            fmt::format("qB = {:.6g} bbl/day: the analysis's mean pumping rate with a "
+                        "formation volume factor of 1 (--rate or qB sets another)",
+                        *measured.rateBblPerDay));
     }
     if (o.rate) {
         for (const auto* list : {&o.inputs.layerAssignments, &o.inputs.assignments})
@@ -137,9 +138,10 @@ std::map<int, Bounds> boundsOf(const FitOptions& o, const Catalogue& catalogue, 
             if (part.empty()) continue;
             double v = 0.0;
             if (!parseNumber(part, v))
-                throw InputError(fmt::format("--bounds {}: '{}' is not a number; write decimal numbers such as "
-                                             "Xf=50:500",
-                                             text, part));
+                throw InputError(
+                    fmt::format("--bounds {}: '{}' is not a number; write decimal numbers such as "
+                                "Xf=50:500",
+                                text, part));
             if (const std::string problem = physicalProblem(catalogue, index, -1, v); !problem.empty())
                 throw InputError(fmt::format("--bounds {}: the {} bound {}", text, side == 0 ? "lower" : "upper",
                                              problem.substr(problem.find(" is ") + 1)));
@@ -182,8 +184,9 @@ std::vector<FitParameter> fitParameters(const FitOptions& o, const Catalogue& ca
 // the fall-off alone.
 MeasuredFallOff measuredData(const FitOptions& o) {
     if (o.pressureChange && o.measured.shutInPressure)
-        throw InputError("--shut-in-pressure applies to gauge pressures; with --pressure-change the data are already "
-                         "the change since shut-in");
+        throw InputError(
+            "--shut-in-pressure applies to gauge pressures; with --pressure-change the data are already "
+            "the change since shut-in");
     MeasuredOptions m = o.measured;
     m.column = o.pressureChange ? PressureColumn::change : PressureColumn::gauge;
     const auto started = std::chrono::steady_clock::now();
@@ -206,11 +209,13 @@ FitSetup fitSetup(const FitOptions& o, const Catalogue& catalogue, MeasuredFallO
     measured = measuredData(o);
     FitSetup setup;
     setup.start = startInputs(o, catalogue, caseFile, measured);
-    const std::optional<double> hours =
-        o.injectionHours ? o.injectionHours : caseFile.injectionHours ? caseFile.injectionHours : measured.injectionHours;
+    const std::optional<double> hours = o.injectionHours          ? o.injectionHours
+                                        : caseFile.injectionHours ? caseFile.injectionHours
+                                                                  : measured.injectionHours;
     if (!hours)
-        throw InputError("the injection's duration is needed: give --injection-hours, 'hours' in the case file's "
-                         "[injection] section, or --whole-test with a gauge file of the whole test");
+        throw InputError(
+            "the injection's duration is needed: give --injection-hours, 'hours' in the case file's "
+            "[injection] section, or --whole-test with a gauge file of the whole test");
     setup.parameters = fitParameters(o, catalogue, setup.start);
     setup.dataDirectory = dataDirectoryFor(o.data, "");
     setup.kind = o.superposed ? FallOffKind::superposed : FallOffKind::marched;
@@ -220,38 +225,43 @@ FitSetup fitSetup(const FitOptions& o, const Catalogue& catalogue, MeasuredFallO
     setup.settings = o.settings;
     const std::size_t n = setup.shutInHours.size(), p = setup.parameters.size();
     if (n <= p)
-        throw InputFileError(fmt::format("{} has {} point{} after shut-in for {} parameter{}; a fit needs more points "
-                                         "than parameters",
-                                         o.dataFile, n, n == 1 ? "" : "s", p, p == 1 ? "" : "s"));
+        throw InputFileError(
+            fmt::format("{} has {} point{} after shut-in for {} parameter{}; a fit needs more points "
+                        "than parameters",
+                        o.dataFile, n, n == 1 ? "" : "s", p, p == 1 ? "" : "s"));
     return setup;
 }
 
 std::string matchedCurvesPreamble(const FitOptions& o, const Catalogue& catalogue, const FitSetup& setup,
                                   const FitResult& result) {
-    std::string s = fmt::format("# quenlor fit of {}: {}, data directory {}\n", o.dataFile,
-                                result.converged ? "converged" : "NOT CONVERGED (best point reached)",
-                                setup.dataDirectory);
+    std::string s =
+        fmt::format("# quenlor fit of {}: {}, data directory {}\n", o.dataFile,
+                    result.converged ? "converged" : "NOT CONVERGED (best point reached)", setup.dataDirectory);
     s += "# the model's inputs at the fitted values:\n";
     s += inputsComment(catalogue, result.best);
     s += kGroupDefinitions;
     if (setup.kind == FallOffKind::marched)
-        s += fmt::format("# injection at qB for tp = {} h, then shut-in: dp(dt) = p(tp) - p(tp + dt), p the model's "
-                         "marched test in psi\n",
-                         setup.injectionHours);
+        s += fmt::format(
+            "# injection at qB for tp = {} h, then shut-in: dp(dt) = p(tp) - p(tp + dt), p the model's "
+            "marched test in psi\n",
+            setup.injectionHours);
     else
-        s += fmt::format("# injection at qB for tp = {} h, then shut-in: dp(dt) = p(tp) - p(tp + dt) + p(dt), p the "
-                         "model's unit-rate response in psi (the host's superposed view)\n",
-                         setup.injectionHours);
-    s += fmt::format("# te = tp dt / (tp + dt); derivatives over ln te, window L = {} log cycle; G with alpha = {}, G "
-                     "dp/dG from dp/d ln dt with the same window\n",
-                     o.settings.smoothingCycles, alphaText(o.gAlpha));
+        s += fmt::format(
+            "# injection at qB for tp = {} h, then shut-in: dp(dt) = p(tp) - p(tp + dt) + p(dt), p the "
+            "model's unit-rate response in psi (the host's superposed view)\n",
+            setup.injectionHours);
+    s += fmt::format(
+        "# te = tp dt / (tp + dt); derivatives over ln te, window L = {} log cycle; G with alpha = {}, G "
+        "dp/dG from dp/d ln dt with the same window\n",
+        o.settings.smoothingCycles, alphaText(o.gAlpha));
     return s;
 }
 
 // fit-samples.csv: every measured sample after shut-in and the point it
 // was averaged into.
 std::string samplesTable(const MeasuredFallOff& m) {
-    std::string csv = "# quenlor fit: every sample of " + m.path + " after shut-in, as read (psi, hours since shut-in)\n";
+    std::string csv =
+        "# quenlor fit: every sample of " + m.path + " after shut-in, as read (psi, hours since shut-in)\n";
     if (m.shutInPressure)
         csv += fmt::format("# shut-in pressure {} psi, from {}; dp_psi = shut-in pressure - pressure\n",
                            *m.shutInPressure, m.shutInPressureSource);
@@ -261,14 +271,16 @@ std::string samplesTable(const MeasuredFallOff& m) {
     for (std::size_t i = 0; i < m.rawHours.size(); ++i) {
         while (left == 0 && point + 1 < m.samples.size()) left = m.samples[++point];
         --left;
-        csv += fmt::format("{},{},{},{},{}\n", m.rawLines[i], m.rawHours[i], m.rawPressure[i], m.rawChange[i], point + 1);
+        csv +=
+            fmt::format("{},{},{},{},{}\n", m.rawLines[i], m.rawHours[i], m.rawPressure[i], m.rawChange[i], point + 1);
     }
     return csv;
 }
 
 void writeFitOutputs(OutputFolder& out, const FitOptions& o, const Catalogue& catalogue, const FitSetup& setup,
                      const FitResult& result, const std::string& report, const MeasuredFallOff& measured) {
-    out.write("fit.csv", matchedCurvesTable(matchedCurvesPreamble(o, catalogue, setup, result), setup, result, o.gAlpha));
+    out.write("fit.csv",
+              matchedCurvesTable(matchedCurvesPreamble(o, catalogue, setup, result), setup, result, o.gAlpha));
     out.write("fit-samples.csv", samplesTable(measured));
     std::string text = report;
     for (const std::string& w : result.warnings) text += "warning: " + w + "\n";
@@ -277,8 +289,10 @@ void writeFitOutputs(OutputFolder& out, const FitOptions& o, const Catalogue& ca
 
     const double closureShutIn = result.best.parameters[kClosureTimeIndex] - setup.injectionHours;
     FitPlot loglog{"fit.csv", "fit-falloff.png", "Quenlor fit: measured and model fall-off", {}};
-    FitPlot gplot{"fit.csv", "fit-gfunction.png",
-                  fmt::format("Quenlor fit: G-function plot (Nolte, alpha = {})", alphaText(o.gAlpha)), {}};
+    FitPlot gplot{"fit.csv",
+                  "fit-gfunction.png",
+                  fmt::format("Quenlor fit: G-function plot (Nolte, alpha = {})", alphaText(o.gAlpha)),
+                  {}};
     if (closureShutIn >= setup.shutInHours.front() && closureShutIn <= setup.shutInHours.back()) {
         loglog.markers.push_back({closureShutIn, "closure (fitted t(close))"});
         gplot.markers.push_back({nolteG(closureShutIn / setup.injectionHours, o.gAlpha), "closure"});
@@ -331,17 +345,20 @@ void addFitOptions(CLI::App& app, FitOptions& o) {
         ->type_name("NAME,...");
     app.add_option("--bounds", o.bounds, "bounds of a fitted parameter (default: the catalogue's range)")
         ->type_name("NAME=LOW:HIGH");
-    app.add_option("--scale", o.scales, "solve for ln v (log) or v (linear) (default: log when the range spans decades)")
+    app.add_option("--scale", o.scales,
+                   "solve for ln v (log) or v (linear) (default: log when the range spans decades)")
         ->type_name("NAME=log|linear");
-    addNumberOption(app, "--injection-hours", [&o](double h) { o.injectionHours = h; },
-                    "duration of the injection before shut-in, hours (or 'hours' in the case file's [injection], or "
-                    "from the analysis with --whole-test)",
-                    kInjectionHoursRange)
+    addNumberOption(
+        app, "--injection-hours", [&o](double h) { o.injectionHours = h; },
+        "duration of the injection before shut-in, hours (or 'hours' in the case file's [injection], or "
+        "from the analysis with --whole-test)",
+        kInjectionHoursRange)
         ->type_name("HOURS");
-    addNumberOption(app, "--rate", [&o](double q) { o.rate = q; },
-                    "injection rate times formation volume factor, bbl/day: the layer's qB (or 'rate' in "
-                    "[injection], or the mean rate of the analysis with --whole-test)",
-                    layerRange(kRateFactor))
+    addNumberOption(
+        app, "--rate", [&o](double q) { o.rate = q; },
+        "injection rate times formation volume factor, bbl/day: the layer's qB (or 'rate' in "
+        "[injection], or the mean rate of the analysis with --whole-test)",
+        layerRange(kRateFactor))
         ->type_name("BBL/DAY");
     app.add_flag("--pressure-change", o.pressureChange,
                  "the pressure column is the pressure change since shut-in, not the gauge pressure");
@@ -359,8 +376,8 @@ void addFitOptions(CLI::App& app, FitOptions& o) {
                  "DATA is the gauge file of the whole test: take the injection, its rate, the shut-in and the ISIP "
                  "from its analysis (as quenlor analyze makes it)");
     addCountOption(app, "--points-per-decade", o.measured.pointsPerDecade,
-                   "the fall-off is fitted as the means of its samples in log-spaced bins, this many per decade",
-                   2, 1000)
+                   "the fall-off is fitted as the means of its samples in log-spaced bins, this many per decade", 2,
+                   1000)
         ->default_str("40");
     addGaugeReadOptions(app, o.measured.read);
 }

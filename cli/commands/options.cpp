@@ -65,7 +65,8 @@ CLI::Option* addListOption(CLI::App& command, const std::string& name, std::vect
             std::size_t item = 1, start = 0;
             while (true) {
                 const std::size_t comma = text.find(',', start);
-                const std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                const std::string part =
+                    text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
                 if (part.find_first_not_of(" \t") == std::string::npos)
                     return fmt::format("'{}': item {} is empty; separate the items by single commas", text, item);
                 if (comma == std::string::npos) return {};
@@ -82,7 +83,8 @@ CLI::Option* addListOption(CLI::App& command, const std::string& name, std::vect
                     std::size_t start = 0;
                     while (true) {
                         const std::size_t comma = text.find(',', start);
-                        items.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+                        items.push_back(
+                            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
                         if (comma == std::string::npos) break;
                         start = comma + 1;
                     }
@@ -97,7 +99,9 @@ namespace {
 // An option naming a file or folder: an empty text names nothing, and is
 // refused rather than taken for the default.
 const CLI::Validator kNamesSomething(
-    [](std::string& text) { return text.empty() ? std::string("an empty text names no file or folder") : std::string(); },
+    [](std::string& text) {
+        return text.empty() ? std::string("an empty text names no file or folder") : std::string();
+    },
     "");
 
 // The model library: a path (with a '/') must name a regular file, for the
@@ -209,13 +213,15 @@ void addGAlphaOption(CLI::App& command, GAlpha& alpha) {
 }
 
 void addTestOptions(CLI::App& command, TestOptions& test, const char* injectionHelp) {
-    addNumberOption(command, "--injection-hours", [&test](double h) { test.injectionHours = h; }, injectionHelp,
-                    kInjectionHoursRange)
+    addNumberOption(
+        command, "--injection-hours", [&test](double h) { test.injectionHours = h; }, injectionHelp,
+        kInjectionHoursRange)
         ->type_name("HOURS");
-    auto* fallOff = addNumberOption(command, "--fall-off-hours", [&test](double h) { test.fallOffHours = h; },
-                                    "the fall-off's duration after shut-in, hours (default: the default case's 96)",
-                                    kInjectionHoursRange)
-                        ->type_name("HOURS");
+    auto* fallOff =
+        addNumberOption(
+            command, "--fall-off-hours", [&test](double h) { test.fallOffHours = h; },
+            "the fall-off's duration after shut-in, hours (default: the default case's 96)", kInjectionHoursRange)
+            ->type_name("HOURS");
     command
         .add_option("--span-of", test.spanOf,
                     "plan the fall-off to the last shut-in time of this measured fall-off (a gauge file of the "
@@ -263,7 +269,8 @@ void addWordOption(CLI::App& command, const std::string& name, const std::vector
 
 template <typename Unit>
 void addUnitOption(CLI::App& command, const std::string& name, std::optional<Unit>& unit,
-                   bool (*fromName)(std::string_view, Unit&), const std::string& names, const std::string& description) {
+                   bool (*fromName)(std::string_view, Unit&), const std::string& names,
+                   const std::string& description) {
     const CLI::Validator check(
         [fromName, names](std::string& text) -> std::string {
             Unit u{};
@@ -308,23 +315,24 @@ void addGaugeReadOptions(CLI::App& command, gauge::ReadOptions& read) {
     group->add_option("--pressure-column", read.pressureColumn, "the pressure column")->type_name("COLUMN");
     group->add_option("--rate-column", read.rateColumn, "the rate column")->type_name("COLUMN");
     group->add_flag("--no-rate", read.ignoreRate, "read no rate column even when the header names one");
-    addUnitOption(*group, "--time-unit", read.timeUnit, gauge::timeUnitFromName, "s, min, h",
-                  "unit of elapsed time");
+    addUnitOption(*group, "--time-unit", read.timeUnit, gauge::timeUnitFromName, "s, min, h", "unit of elapsed time");
     addUnitOption(*group, "--pressure-unit", read.pressureUnit, gauge::pressureUnitFromName, "psi, kPa, MPa, bar",
                   "pressure unit");
     addUnitOption(*group, "--rate-unit", read.rateUnit, gauge::rateUnitFromName, "bbl/min, bbl/day, m3/min, l/min",
                   "rate unit");
     addWordOption<gauge::DateOrder>(
         *group, "--date-format",
-        {{"day-first", gauge::DateOrder::dayFirst}, {"month-first", gauge::DateOrder::monthFirst},
+        {{"day-first", gauge::DateOrder::dayFirst},
+         {"month-first", gauge::DateOrder::monthFirst},
          {"year-first", gauge::DateOrder::yearFirst}},
         [&read](gauge::DateOrder d) { read.dateOrder = d; },
         "order of a date such as 05/03/2024: day-first (5 March) or month-first (May 3)");
-    addWordOption<char>(*group, "--delimiter",
-                        {{"comma", ','}, {"semicolon", ';'}, {"tab", '\t'}, {"blank", ' '}},
-                        [&read](char d) { read.delimiter = d; }, "field delimiter (default: from the first line)");
-    addWordOption<char>(*group, "--decimal-mark", {{"point", '.'}, {"comma", ','}},
-                        [&read](char d) { read.decimalMark = d; }, "decimal mark (default: from the numbers)");
+    addWordOption<char>(
+        *group, "--delimiter", {{"comma", ','}, {"semicolon", ';'}, {"tab", '\t'}, {"blank", ' '}},
+        [&read](char d) { read.delimiter = d; }, "field delimiter (default: from the first line)");
+    addWordOption<char>(
+        *group, "--decimal-mark", {{"point", '.'}, {"comma", ','}}, [&read](char d) { read.decimalMark = d; },
+        "decimal mark (default: from the numbers)");
     group->add_flag("--skip-bad-lines", read.skipBadLines,
                     "drop unusable lines (each is listed in the report) instead of refusing the file");
 }

@@ -78,8 +78,10 @@ void runPlan(const PlanCommandOptions& o) {
         const std::size_t end = lines.find('\n', at);
         const std::string line = lines.substr(at, end - at);
         at = end == std::string::npos ? lines.size() : end + 1;
-        if (line.rfind("warning: ", 0) == 0) warning("the plan: " + line.substr(9));
-        else indented += "  " + line + "\n";
+        if (line.rfind("warning: ", 0) == 0)
+            warning("the plan: " + line.substr(9));
+        else
+            indented += "  " + line + "\n";
     }
     std::printf("%s", indented.c_str());
     std::printf("  checked: the model accepts the plan for the host's run and for the marched test\n");

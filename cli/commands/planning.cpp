@@ -11,8 +11,10 @@ namespace quenlor {
 
 TestHours testHoursFrom(const TestOptions& options, const CaseFile& caseFile) {
     TestHours hours = defaultTestHours();
-    if (options.injectionHours) hours.injectionHours = *options.injectionHours;
-    else if (caseFile.injectionHours) hours.injectionHours = *caseFile.injectionHours;
+    if (options.injectionHours)
+        hours.injectionHours = *options.injectionHours;
+    else if (caseFile.injectionHours)
+        hours.injectionHours = *caseFile.injectionHours;
     if (options.fallOffHours) {
         hours.fallOffHours = *options.fallOffHours;
     } else if (!options.spanOf.empty()) {
@@ -32,11 +34,12 @@ RunControls runControlsFor(const std::string& dataOption, const std::string& lib
     const std::string directory = dataDirectoryFor(dataOption, libraryPath);
     const bool named = controlFileNamed(dataOption);
     if (named && (options.fallOffHours || !options.spanOf.empty()))
-        warning("the control file in " + directory + " sets the run's span; --fall-off-hours and --span-of plan a "
+        warning("the control file in " + directory +
+                " sets the run's span; --fall-off-hours and --span-of plan a "
                 "run only without a data directory named (--data, QUENLOR_DATA)");
-    RunControls controls = named ? fileControls(directory, inputs)
-                                 : plannedControls(directory, inputs, testHoursFrom(options, caseFile),
-                                                   options.stepsPerInjection);
+    RunControls controls =
+        named ? fileControls(directory, inputs)
+              : plannedControls(directory, inputs, testHoursFrom(options, caseFile), options.stepsPerInjection);
     warnAboutPlan(controls, inputs);
     return controls;
 }

@@ -49,7 +49,8 @@ std::vector<double> valuesOf(const SensitivityOptions& o, double base) {
     for (const std::string& text : o.values) {
         double v = 0.0;
         if (!parseNumber(text, v))
-            throw InputError("--values: '" + text + "' is not a number; write decimal numbers separated by commas "
+            throw InputError("--values: '" + text +
+                             "' is not a number; write decimal numbers separated by commas "
                              "(such as 0.5,1,2)");
         values.push_back(v);
     }
@@ -93,22 +94,22 @@ void runSensitivity(const SensitivityOptions& o) {
                                    modelInputFiles(data, o.inputs.caseFile)));
     std::string csv = fmt::format("# quenlor sensitivity: model {} ({}), data {}, curves over {}\n",
                                   source->modelName(), source->origin(), data, name);
-    csv += "# controls: " + controlsDescription(controls, base) + (controls.planned ? ", the same hours for every value\n" : "\n");
+    csv += "# controls: " + controlsDescription(controls, base) +
+           (controls.planned ? ", the same hours for every value\n" : "\n");
     csv += inputsComment(catalogue, base);
     csv += kGroupDefinitions;
-    csv += fmt::format("# dp_dlnt_psi: Bourdet derivative d dp / d ln t, window L = {} log cycle\n",
-                       o.sampling.smoothing);
+    csv +=
+        fmt::format("# dp_dlnt_psi: Bourdet derivative d dp / d ln t, window L = {} log cycle\n", o.sampling.smoothing);
     csv += "curve,value,tD,pD,t_hours,dp_psi,dp_dlnt_psi\n";
     std::vector<std::string> titles, lines;
     for (std::size_t k = 0; k < variants.size(); ++k) {
         const Variant& v = variants[k];
         const UnitConversions units(v.inputs);
-        const double runSeconds =
-            timedRun(*source, data, v.inputs, controls.planned ? &v.run.controls : nullptr);
+        const double runSeconds = timedRun(*source, data, v.inputs, controls.planned ? &v.run.controls : nullptr);
         const ResponseCurve c = sampleResponse(*source, units, v.run.span, o.sampling.perDecade, o.sampling.smoothing);
         if (!c.hasResponse())
-            throw RunFailed(fmt::format("the model returned no response for {} = {} (its own message, if any, is above)",
-                                        name, v.value));
+            throw RunFailed(fmt::format(
+                "the model returned no response for {} = {} (its own message, if any, is above)", name, v.value));
         for (std::size_t i = 0; i < c.hostTime.size(); ++i)
             csv += fmt::format("{},{},{},{},{},{},{}\n", k + 1, v.value, c.hostTime[i], c.hostPressure[i], c.hours[i],
                                c.psi[i], c.derivativePsi[i]);
@@ -119,9 +120,9 @@ void runSensitivity(const SensitivityOptions& o) {
                                     brief(units.hoursFromModelTime(v.run.span.shutInTime)), runSeconds));
     }
     out.write("sensitivity.csv", csv);
-    const SensitivityPlot plot{"sensitivity.csv", "sensitivity.png",
-                               source->modelName() + ": sensitivity to " + catalogue[index].longName + " (" + name + ")",
-                               titles};
+    const SensitivityPlot plot{
+        "sensitivity.csv", "sensitivity.png",
+        source->modelName() + ": sensitivity to " + catalogue[index].longName + " (" + name + ")", titles};
     out.plot("sensitivity.gp", sensitivityPlotScript(plot), "sensitivity.png");
     std::printf("quenlor sensitivity: %s, %zu values, data %s\n", name.c_str(), variants.size(), data.c_str());
     std::printf("  controls       %s\n", controlsDescription(controls, base).c_str());

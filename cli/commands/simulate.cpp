@@ -43,12 +43,12 @@ struct SimulateOptions {
 
 // Every file simulate may write, checked before the run.
 std::vector<std::string> simulateFiles(const SimulateOptions& o) {
-    std::vector<std::string> files = {"response.csv", "response.gp", "response.png", "test.csv",      "test.gp",
-                                      "test.png",     "falloff.csv", "falloff.gp",   "falloff.png",   "gfunction.gp",
-                                      "gfunction.png"};
+    std::vector<std::string> files = {"response.csv", "response.gp",  "response.png", "test.csv",
+                                      "test.gp",      "test.png",     "falloff.csv",  "falloff.gp",
+                                      "falloff.png",  "gfunction.gp", "gfunction.png"};
     if (o.superposedPlots)
-        for (const char* name : {"falloff-superposed.gp", "falloff-superposed.png", "gfunction-superposed.gp",
-                                 "gfunction-superposed.png"})
+        for (const char* name :
+             {"falloff-superposed.gp", "falloff-superposed.png", "gfunction-superposed.gp", "gfunction-superposed.png"})
             files.push_back(name);
     return files;
 }
@@ -80,9 +80,10 @@ double injectionHoursOf(const SimulateOptions& o, const RunControls& controls, c
     const double last = curve.hours.back();
     const double hours = controls.planned ? shutInHours : o.test.injectionHours.value_or(shutInHours);
     if (!(hours >= first) || !(hours < last - first))
-        throw InputError(fmt::format("the injection time {} h leaves no fall-off within the simulated {} to {} h; give "
-                                     "--injection-hours from {} to below {}",
-                                     hours, brief(first), brief(last), brief(first), brief(last - first)));
+        throw InputError(
+            fmt::format("the injection time {} h leaves no fall-off within the simulated {} to {} h; give "
+                        "--injection-hours from {} to below {}",
+                        hours, brief(first), brief(last), brief(first), brief(last - first)));
     return hours;
 }
 
@@ -100,14 +101,14 @@ void writeResponse(OutputFolder& out, const Simulated& s, const RunSpan& span, c
         csv += fmt::format("{},{},{},{},{},{}\n", c.hostTime[i], c.hostPressure[i], c.hours[i], c.psi[i],
                            c.derivativePsi[i], c.derivativePsi[i] / psiPerPd);
     out.write("response.csv", csv);
-    const ResponsePlot plot{"response.csv",
-                            "response.png",
-                            s.title + ": unit-rate response (host's view) and Bourdet derivative",
-                            smoothing,
-                            units.hostTime(1.0),
-                            1.0 / psiPerPd,
-                            markersWithin({{s.shutInHours, "shut-in"}, {s.closureHours, "closure"}}, c.hours.front(),
-                                          c.hours.back())};
+    const ResponsePlot plot{
+        "response.csv",
+        "response.png",
+        s.title + ": unit-rate response (host's view) and Bourdet derivative",
+        smoothing,
+        units.hostTime(1.0),
+        1.0 / psiPerPd,
+        markersWithin({{s.shutInHours, "shut-in"}, {s.closureHours, "closure"}}, c.hours.front(), c.hours.back())};
     out.plot("response.gp", responsePlotScript(plot), "response.png");
 }
 
@@ -115,15 +116,16 @@ void writeResponse(OutputFolder& out, const Simulated& s, const RunSpan& span, c
 // the fall-off, and its plot.
 void writeTest(OutputFolder& out, const Simulated& s, const MarchedTest& t) {
     std::string csv = s.preamble;
-    csv += fmt::format("# the model's own test: injection at qB for {} h, then shut-in; the pressure marched through "
-                       "it, the fracture's storage following closure\n",
-                       t.shutInHours);
+    csv += fmt::format(
+        "# the model's own test: injection at qB for {} h, then shut-in; the pressure marched through "
+        "it, the fracture's storage following closure\n",
+        t.shutInHours);
     csv += "t_hours,p_psi\n";
     for (std::size_t i = 0; i < t.hours.size(); ++i) csv += fmt::format("{},{}\n", t.hours[i], t.psi[i]);
     out.write("test.csv", csv);
-    const TestPlot plot{"test.csv", "test.png", s.title + ": the test, injection and fall-off",
-                        markersWithin({{s.shutInHours, "shut-in"}, {s.closureHours, "closure"}}, t.hours.front(),
-                                      t.hours.back())};
+    const TestPlot plot{
+        "test.csv", "test.png", s.title + ": the test, injection and fall-off",
+        markersWithin({{s.shutInHours, "shut-in"}, {s.closureHours, "closure"}}, t.hours.front(), t.hours.back())};
     out.plot("test.gp", testPlotScript(plot), "test.png");
 }
 
@@ -131,23 +133,28 @@ std::string fallOffHeader(const Simulated& s, const FallOffView& main, const Fal
                           GAlpha alpha) {
     std::string csv = s.preamble;
     if (s.marched)
-        csv += fmt::format("# dp_psi: the model's marched fall-off after injection at qB for tp = {} h, p(tp) - p(tp + "
-                           "dt); the *_superposed_psi columns: the host's view, injection at unit rate for {} h, "
-                           "p(tp) - p(tp + dt) + p(dt), p the unit-rate response in psi (not the test's fall-off after "
-                           "closure)\n",
-                           main.injectionHours, superposed.injectionHours);
+        csv += fmt::format(
+            "# dp_psi: the model's marched fall-off after injection at qB for tp = {} h, p(tp) - p(tp + "
+            "dt); the *_superposed_psi columns: the host's view, injection at unit rate for {} h, "
+            "p(tp) - p(tp + dt) + p(dt), p the unit-rate response in psi (not the test's fall-off after "
+            "closure)\n",
+            main.injectionHours, superposed.injectionHours);
     else
-        csv += fmt::format("# injection at unit rate for tp = {} h, then shut-in: dp(dt) = p(tp) - p(tp + dt) + p(dt), "
-                           "p the response in psi (these controls allow no marched test)\n",
-                           main.injectionHours);
-    csv += fmt::format("# te = tp dt / (tp + dt), equivalent time; dp_dlnte_psi: Bourdet derivative over ln te, window "
-                       "L = {} log cycle\n",
-                       smoothing);
-    csv += fmt::format("# G = (4/pi) (g(dtD) - g(0)), dtD = dt / tp, Nolte's G-function with alpha = {}; dp/dG = (dp/d "
-                       "ln dt) / (dtD dG/ddtD), with the same window\n",
-                       alphaText(alpha));
+        csv += fmt::format(
+            "# injection at unit rate for tp = {} h, then shut-in: dp(dt) = p(tp) - p(tp + dt) + p(dt), "
+            "p the response in psi (these controls allow no marched test)\n",
+            main.injectionHours);
+    csv += fmt::format(
+        "# te = tp dt / (tp + dt), equivalent time; dp_dlnte_psi: Bourdet derivative over ln te, window "
+        "L = {} log cycle\n",
+        smoothing);
+    csv += fmt::format(
+        "# G = (4/pi) (g(dtD) - g(0)), dtD = dt / tp, Nolte's G-function with alpha = {}; dp/dG = (dp/d "
+        "ln dt) / (dtD dG/ddtD), with the same window\n",
+        alphaText(alpha));
     csv += "dt_hours,te_hours,dtD,dp_psi,dp_dlnte_psi,dt_over_tp,G,dp_dG_psi,G_dp_dG_psi";
-    csv += s.marched ? ",dp_superposed_psi,dp_dlnte_superposed_psi,dp_dG_superposed_psi,G_dp_dG_superposed_psi\n" : "\n";
+    csv +=
+        s.marched ? ",dp_superposed_psi,dp_dlnte_superposed_psi,dp_dG_superposed_psi,G_dp_dG_superposed_psi\n" : "\n";
     return csv;
 }
 
@@ -183,9 +190,11 @@ void plotFallOff(OutputFolder& out, const Simulated& s, const FallOffView& v, co
                          s.marched ? key : "",
                          FallOffDerivative::gTimesDpdG};
     out.plot("falloff" + suffix + ".gp", fallOffPlotScript(fp), "falloff" + suffix + ".png");
-    GFunctionPlot gp{"falloff.csv", "gfunction" + suffix + ".png",
+    GFunctionPlot gp{"falloff.csv",
+                     "gfunction" + suffix + ".png",
                      s.title + fmt::format(": G-function plot of the {} (Nolte, alpha = {})", what, alphaText(alpha)),
-                     {}, columns};
+                     {},
+                     columns};
     if (closureShutIn > 0.0) {
         const double gc = nolteG(closureShutIn / tp, alpha);
         if (gc <= v.g.back()) gp.markers.push_back({gc, "closure"});
@@ -198,10 +207,11 @@ void plotFallOff(OutputFolder& out, const Simulated& s, const FallOffView& v, co
 void warnSuperposedAfterClosure(const Simulated& s, const FallOffView& superposed) {
     const double closureShutIn = s.closureHours - superposed.injectionHours;
     if (closureShutIn < superposed.points.back().shutInTime)
-        warning(fmt::format("the superposed fall-off (the host's view) is drawn past closure (from dt = {} h): a "
-                            "closing fracture's storage is not linear, so there it is not the test's fall-off; the "
-                            "marched fall-off is",
-                            brief(std::max(closureShutIn, 0.0))));
+        warning(
+            fmt::format("the superposed fall-off (the host's view) is drawn past closure (from dt = {} h): a "
+                        "closing fracture's storage is not linear, so there it is not the test's fall-off; the "
+                        "marched fall-off is",
+                        brief(std::max(closureShutIn, 0.0))));
 }
 
 // The fall-off: the marched one (when the controls allow the model's own
@@ -220,8 +230,8 @@ std::size_t writeFallOff(OutputFolder& out, const Simulated& s, ModelSource& sou
         warnSuperposedAfterClosure(s, superposed);
         return superposed.points.size();
     }
-    const FallOffView marched = fallOffView(s.marched->shutInHours, dts, marchedFallOff(*s.marched, dts),
-                                            o.sampling.smoothing, o.gAlpha);
+    const FallOffView marched =
+        fallOffView(s.marched->shutInHours, dts, marchedFallOff(*s.marched, dts), o.sampling.smoothing, o.gAlpha);
     out.write("falloff.csv", fallOffTable(s, marched, superposed, units, o.sampling.smoothing, o.gAlpha));
     plotFallOff(out, s, marched, {}, "", "fall-off after injection (marched)", o.gAlpha);
     if (o.superposedPlots) {
@@ -242,8 +252,9 @@ std::optional<MarchedTest> runMarchedTest(const RunControls& controls, const Mod
     model.setDataDirectory(controls.dataDirectory);
     if (model.setActiveLayer(inputs.parameters.data(), inputs.layer.data()) != RunResult::ran ||
         !model.summary().fullResponse) {
-        warning("these controls allow no marched test (it needs one pass of equal steps): the fall-off is the "
-                "host's superposed view only");
+        warning(
+            "these controls allow no marched test (it needs one pass of equal steps): the fall-off is the "
+            "host's superposed view only");
         return std::nullopt;
     }
     MarchedTest test = marchedTest(model, inputs);
@@ -251,8 +262,8 @@ std::optional<MarchedTest> runMarchedTest(const RunControls& controls, const Mod
     return test;
 }
 
-void printSummary(const Simulated& s, const ModelSource& source, const RunControls& controls,
-                  const ModelInputs& inputs, std::size_t fallOffSamples, double runSeconds, Clock::time_point start) {
+void printSummary(const Simulated& s, const ModelSource& source, const RunControls& controls, const ModelInputs& inputs,
+                  std::size_t fallOffSamples, double runSeconds, Clock::time_point start) {
     const ResponseCurve& c = s.curve;
     std::printf("quenlor simulate: model %s %s, data %s\n", s.title.c_str(),
                 source.libraryPath().empty() ? "(built in)" : ("from " + source.origin()).c_str(),
@@ -287,7 +298,8 @@ void runSimulate(const SimulateOptions& o) {
     const RunControls controls = runControlsFor(o.data, source->libraryPath(), inputs, o.test, caseFile);
     const UnitConversions units(inputs);
 
-    OutputFolder out(outputRequest(o.output, simulateFiles(o), modelInputFiles(controls.dataDirectory, o.inputs.caseFile)));
+    OutputFolder out(
+        outputRequest(o.output, simulateFiles(o), modelInputFiles(controls.dataDirectory, o.inputs.caseFile)));
     const double runSeconds = timedRun(*source, controls.dataDirectory, inputs, controls.held());
     Simulated s;
     s.curve = sampleResponse(*source, units, controls.span, o.sampling.perDecade, o.sampling.smoothing);
@@ -298,8 +310,8 @@ void runSimulate(const SimulateOptions& o) {
     s.shutInHours = s.marched ? s.marched->shutInHours : units.hoursFromModelTime(controls.span.shutInTime);
     s.closureHours = inputs.parameters[kClosureTimeIndex];
     s.injectionHours = injectionHoursOf(o, controls, s.curve, s.shutInHours);
-    s.preamble = fmt::format("# quenlor simulate: model {} ({}), data {}\n# controls: {}\n", s.title,
-                             source->origin(), controls.dataDirectory, controlsDescription(controls, inputs)) +
+    s.preamble = fmt::format("# quenlor simulate: model {} ({}), data {}\n# controls: {}\n", s.title, source->origin(),
+                             controls.dataDirectory, controlsDescription(controls, inputs)) +
                  inputsComment(catalogue, inputs) + kGroupDefinitions;
 
     writeResponse(out, s, controls.span, units, o.sampling.smoothing);

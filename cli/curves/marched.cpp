@@ -49,8 +49,7 @@ MarchedTest marchedTest(const Model& model, const ModelInputs& inputs) {
     return test;
 }
 
-std::vector<double> marchedFallOff(const MarchedTest& test, const std::vector<double>& shutInHours,
-                                   int* pastLastRow) {
+std::vector<double> marchedFallOff(const MarchedTest& test, const std::vector<double>& shutInHours, int* pastLastRow) {
     const std::vector<double>& x = test.fallOffHours;
     const std::vector<double>& y = test.fallOffPsi;
     std::vector<double> out;
@@ -73,11 +72,13 @@ std::vector<double> marchedFallOff(const MarchedTest& test, const std::vector<do
         // The nearest three rows around dt, in ln dt.
         const std::size_t j = static_cast<std::size_t>(std::lower_bound(x.begin(), x.end(), dt) - x.begin());
         std::size_t m = j;  // the middle row
-        if (m + 1 >= x.size()) m = x.size() - 2;
-        else if (std::log(x[m] / dt) > std::log(dt / x[m - 1])) m = m - 1;
+        if (m + 1 >= x.size())
+            m = x.size() - 2;
+        else if (std::log(x[m] / dt) > std::log(dt / x[m - 1]))
+            m = m - 1;
         if (m < 1) m = 1;
-        out.push_back(lagrange(std::log(dt), std::log(x[m - 1]), std::log(x[m]), std::log(x[m + 1]), y[m - 1], y[m],
-                               y[m + 1]));
+        out.push_back(
+            lagrange(std::log(dt), std::log(x[m - 1]), std::log(x[m]), std::log(x[m + 1]), y[m - 1], y[m], y[m + 1]));
     }
     return out;
 }

@@ -65,9 +65,7 @@ ClosureStair expectedClosureStair(const ControlRecord& controls, const ModelInpu
     return {s.low * hoursPerModelTime, s.high * hoursPerModelTime};
 }
 
-FallOffEvaluator::FallOffEvaluator(std::string dataDirectory) {
-    controls_.dataDirectory = std::move(dataDirectory);
-}
+FallOffEvaluator::FallOffEvaluator(std::string dataDirectory) { controls_.dataDirectory = std::move(dataDirectory); }
 
 FallOffEvaluator::FallOffEvaluator(const RunControls& controls, FallOffKind kind) : controls_(controls), kind_(kind) {}
 

@@ -42,7 +42,7 @@ struct ModelFallOff {
     int pastLastRow = 0;                 // times beyond the simulation's end
     double firstRowHours = 0.0;          // the simulation's first and last rows, hours
     double lastRowHours = 0.0;
-    double shutInHours = 0.0;            // the model's own shut-in, hours
+    double shutInHours = 0.0;  // the model's own shut-in, hours
     // Where the equal steps of the fall-off end and the geometric tail,
     // with rows far apart, begins (hours; the last row for a run of
     // several passes).

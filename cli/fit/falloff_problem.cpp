@@ -40,10 +40,10 @@ double FallOffProblem::closureTimeScale(const ModelInputs& in) const {
 // held on the model's rows, then the closure's secant.
 struct FallOffProblem::JacobianPlan {
     bool central = false;
-    bool stairs = false;       // the closure acts in steps (it lies within the run)
-    int closureColumn = -1;    // the closure time's column, when fitted
-    double tc = 0.0;           // t(close) at y, hours
-    double hc = 0.0;           // the secant's step in ln t(close)
+    bool stairs = false;     // the closure acts in steps (it lies within the run)
+    int closureColumn = -1;  // the closure time's column, when fitted
+    double tc = 0.0;         // t(close) at y, hours
+    double hc = 0.0;         // the secant's step in ln t(close)
     double closureStepHours = 0.0;
     std::vector<ModelInputs> points;
     std::vector<double> h;        // each column's step in y
@@ -131,9 +131,8 @@ std::vector<double> FallOffProblem::residuals(const std::vector<double>& y) {
 std::vector<std::vector<double>> FallOffProblem::residualsAt(const std::vector<ModelInputs>& points) {
     std::vector<std::vector<double>> out(points.size());
     const bool withDerivative = setup_.settings.derivativeWeight > 0.0;
-    forEachInParallel(points.size(), threads_, [&](std::size_t k, int worker) {
-        out[k] = residualsOf(run(points[k], worker, withDerivative));
-    });
+    forEachInParallel(points.size(), threads_,
+                      [&](std::size_t k, int worker) { out[k] = residualsOf(run(points[k], worker, withDerivative)); });
     return out;
 }
 
@@ -201,8 +200,8 @@ FallOffProblem::JacobianPlan FallOffProblem::planJacobian(const std::vector<doub
     }
     for (int side = 0; side < (central && tc > 0.0 ? 2 : 1); ++side) {
         ModelInputs in = at;
-        in.parameters[kClosureTimeIndex] = tc > 0.0 ? tc * std::exp(side == 0 ? plan.hc : -plan.hc)
-                                                    : 2.0 * closureStepHours;
+        in.parameters[kClosureTimeIndex] =
+            tc > 0.0 ? tc * std::exp(side == 0 ? plan.hc : -plan.hc) : 2.0 * closureStepHours;
         plan.points.push_back(in);
     }
     return plan;
@@ -217,9 +216,12 @@ std::vector<double> FallOffProblem::closureDerivative(const JacobianPlan& plan,
     if (!plan.stairs) return closure;
     const std::vector<double>& plus = r[plan.closureAt];
     for (int i = 0; i < m; ++i) {
-        if (plan.tc == 0.0) closure[i] = (plus[i] - base[i]) / (2.0 * plan.closureStepHours);
-        else if (plan.central) closure[i] = (plus[i] - r[plan.closureAt + 1][i]) / (2.0 * plan.hc);
-        else closure[i] = (plus[i] - base[i]) / plan.hc;
+        if (plan.tc == 0.0)
+            closure[i] = (plus[i] - base[i]) / (2.0 * plan.closureStepHours);
+        else if (plan.central)
+            closure[i] = (plus[i] - r[plan.closureAt + 1][i]) / (2.0 * plan.hc);
+        else
+            closure[i] = (plus[i] - base[i]) / plan.hc;
     }
     return closure;
 }

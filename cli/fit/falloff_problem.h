@@ -41,8 +41,7 @@ public:
     const std::vector<FitTransform>& transforms() const override { return transforms_; }
     const std::string& parameterName(int j) const override { return setup_.parameters[j].name; }
     std::vector<double> residuals(const std::vector<double>& y) override;
-    std::vector<double> jacobian(const std::vector<double>& y, const std::vector<double>& base,
-                                 bool central) override;
+    std::vector<double> jacobian(const std::vector<double>& y, const std::vector<double>& base, bool central) override;
     int evaluations() const override { return runs_.load(); }
 
     int threads() const { return threads_; }

@@ -55,10 +55,11 @@ std::string tailWarning(const FitSetup& s, const ModelFallOff& m, const char* wh
         }
     }
     if (count == 0) return {};
-    return fmt::format("{} measured point{} from dt = {:.4g} h lie{} past the end of the model's equal steps at {:.4g} h "
-                       "after the start of injection (at the {} values), in its tail of long steps; a control file "
-                       "with more fall-off periods keeps the data in the equal steps",
-                       count, count == 1 ? "" : "s", first, count == 1 ? "s" : "", m.tailStartHours, where);
+    return fmt::format(
+        "{} measured point{} from dt = {:.4g} h lie{} past the end of the model's equal steps at {:.4g} h "
+        "after the start of injection (at the {} values), in its tail of long steps; a control file "
+        "with more fall-off periods keeps the data in the equal steps",
+        count, count == 1 ? "" : "s", first, count == 1 ? "s" : "", m.tailStartHours, where);
 }
 
 // Whether the model's tail, past its equal steps, is one the data should
@@ -70,33 +71,35 @@ bool tailMatters(const FitSetup& setup) { return !(setup.controls.planned && set
 void checkStart(FallOffProblem& problem, const FitSetup& setup, FitResult& result) {
     const ModelFallOff first = problem.evaluate(problem.startY(), false);
     if (!first.ran)
-        throw InputError("the model gives no response for the start values (quenlor check on the data directory "
-                         "lists problems with the data files)");
+        throw InputError(
+            "the model gives no response for the start values (quenlor check on the data directory "
+            "lists problems with the data files)");
     if (first.pastLastRow > 0)
-        throw InputError(fmt::format("the data reach {} h after the start of injection, but the model's simulation "
-                                     "ends at {} h for the start values; use a control file with a later end time",
-                                     formatValue(setup.injectionHours + setup.shutInHours.back()),
-                                     fmt::format("{:.4g}", first.lastRowHours)));
+        throw InputError(fmt::format(
+            "the data reach {} h after the start of injection, but the model's simulation "
+            "ends at {} h for the start values; use a control file with a later end time",
+            formatValue(setup.injectionHours + setup.shutInHours.back()), fmt::format("{:.4g}", first.lastRowHours)));
     if (setup.kind == FallOffKind::marched &&
         std::fabs(first.shutInHours - setup.injectionHours) > kSameInjection * setup.injectionHours)
-        result.warnings.push_back(fmt::format("the control file's injection lasts {:.4g} h at the start values, the "
-                                              "test's {} h: the marched fall-off is counted from the model's own "
-                                              "shut-in (a planned run, without --data, injects for the test's hours)",
-                                              first.shutInHours, formatValue(setup.injectionHours)));
+        result.warnings.push_back(
+            fmt::format("the control file's injection lasts {:.4g} h at the start values, the "
+                        "test's {} h: the marched fall-off is counted from the model's own "
+                        "shut-in (a planned run, without --data, injects for the test's hours)",
+                        first.shutInHours, formatValue(setup.injectionHours)));
     if (tailMatters(setup))
         if (const std::string w = tailWarning(setup, first, "start"); !w.empty()) result.warnings.push_back(w);
     // The marched fall-off starts at shut-in (dp = 0), so its first rows
     // take early times in; the superposition asks for p(dt) itself.
     if (setup.kind == FallOffKind::superposed && setup.shutInHours.front() < first.firstRowHours)
-        result.warnings.push_back(fmt::format("the first measured time, {} h, comes before the model's first row at "
-                                              "{:.4g} h; the model's value there is extrapolated",
-                                              formatValue(setup.shutInHours.front()), first.firstRowHours));
+        result.warnings.push_back(
+            fmt::format("the first measured time, {} h, comes before the model's first row at "
+                        "{:.4g} h; the model's value there is extrapolated",
+                        formatValue(setup.shutInHours.front()), first.firstRowHours));
 }
 
 // Restarts the solver from the stairs of t(close) next to the solution's,
 // while one of them lowers the misfit.
-void moveAcrossClosureStairs(FallOffProblem& problem, const FitSetup& setup, SolveOutcome& outcome,
-                             FitResult& result) {
+void moveAcrossClosureStairs(FallOffProblem& problem, const FitSetup& setup, SolveOutcome& outcome, FitResult& result) {
     const auto closure = std::find_if(setup.parameters.begin(), setup.parameters.end(),
                                       [](const FitParameter& q) { return q.index == kClosureTimeIndex; });
     if (closure == setup.parameters.end() || !outcome.converged) return;
@@ -161,28 +164,32 @@ FittedParameter describeParameter(const FitParameter& par, const FitTransform& t
     const double span = std::isfinite(t.upper - t.lower) ? t.upper - t.lower : std::max(std::fabs(e.y), t.unit);
     f.atBound = std::fabs(e.y - t.lower) <= kAtBound * span || std::fabs(t.upper - e.y) <= kAtBound * span;
     if (f.determined) {
-        const bool wide = t.scale == FitScale::log ? e.halfWidth > std::numbers::ln2
-                                                   : e.halfWidth > std::max(std::fabs(e.y), 1e-300);
+        const bool wide =
+            t.scale == FitScale::log ? e.halfWidth > std::numbers::ln2 : e.halfWidth > std::max(std::fabs(e.y), 1e-300);
         if (wide)
-            warnings.push_back(fmt::format("{} is poorly determined by the data: its {:g} % interval runs from {:.4g} "
-                                           "to {:.4g}",
-                                           par.name, 100.0 * confidence, f.low, f.high));
+            warnings.push_back(
+                fmt::format("{} is poorly determined by the data: its {:g} % interval runs from {:.4g} "
+                            "to {:.4g}",
+                            par.name, 100.0 * confidence, f.low, f.high));
     } else {
-        warnings.push_back(fmt::format("{} is not determined by the data: the fitted curve does not change with it "
-                                       "(or only together with another fitted parameter); its value {:.6g} is not a "
-                                       "result",
-                                       par.name, f.value));
+        warnings.push_back(
+            fmt::format("{} is not determined by the data: the fitted curve does not change with it "
+                        "(or only together with another fitted parameter); its value {:.6g} is not a "
+                        "result",
+                        par.name, f.value));
     }
     if (par.index == kClosureTimeIndex && f.determined && model.closureStepHours > 0.0) {
         f.low = std::min(f.low, model.closureStairLowHours);
         f.high = std::max(f.high, model.closureStairHighHours);
         f.note = setup.kind == FallOffKind::marched
-                     ? fmt::format("the model closes the steps whose midpoints lie past t(close): every t(close) from "
-                                   "{:.6g} to {:.6g} h closes the same steps, and the interval holds them",
-                                   model.closureStairLowHours, model.closureStairHighHours)
-                     : fmt::format("the model closes at its first step past t(close): every t(close) from {:.6g} to "
-                                   "{:.6g} h gives the same curve, and the interval holds that step",
-                                   model.closureStairLowHours, model.closureStairHighHours);
+                     ? fmt::format(
+                           "the model closes the steps whose midpoints lie past t(close): every t(close) from "
+                           "{:.6g} to {:.6g} h closes the same steps, and the interval holds them",
+                           model.closureStairLowHours, model.closureStairHighHours)
+                     : fmt::format(
+                           "the model closes at its first step past t(close): every t(close) from {:.6g} to "
+                           "{:.6g} h gives the same curve, and the interval holds that step",
+                           model.closureStairLowHours, model.closureStairHighHours);
     }
     if (f.atBound)
         warnings.push_back(fmt::format("{} = {:.6g} is at a bound of its range {} to {}", par.name, f.value,
@@ -203,15 +210,15 @@ void limitWarnings(const FitSetup& setup, FitResult& result) {
         result.warnings.push_back("at the fitted values the data reach the late period: " + w);
     const double closureShutIn = result.best.parameters[kClosureTimeIndex] - setup.injectionHours;
     if (setup.kind == FallOffKind::superposed && closureShutIn < setup.shutInHours.back())
-        result.warnings.push_back(fmt::format("the superposed fall-off (the host's view) is matched past closure (from "
-                                              "dt = {:.4g} h): a closing fracture's storage is not linear, so there "
-                                              "it is not the test's fall-off; the marched fall-off (the default) is",
-                                              std::max(closureShutIn, 0.0)));
+        result.warnings.push_back(
+            fmt::format("the superposed fall-off (the host's view) is matched past closure (from "
+                        "dt = {:.4g} h): a closing fracture's storage is not linear, so there "
+                        "it is not the test's fall-off; the marched fall-off (the default) is",
+                        std::max(closureShutIn, 0.0)));
 }
 
 // The statistics at the solution y and the warnings about the result.
-void describeSolution(FallOffProblem& problem, const FitSetup& setup, const std::vector<double>& y,
-                      FitResult& result) {
+void describeSolution(FallOffProblem& problem, const FitSetup& setup, const std::vector<double>& y, FitResult& result) {
     const SolutionStatistics s = solutionStatistics(problem, y, setup.settings.confidence);
     result.cost = 0.5 * s.sumOfSquares;
     result.degreesOfFreedom = s.degreesOfFreedom;
@@ -235,9 +242,10 @@ void describeSolution(FallOffProblem& problem, const FitSetup& setup, const std:
     if (const std::string w = runsTestWarning(s.residuals, n); !w.empty()) result.warnings.push_back(w);
     limitWarnings(setup, result);
     if (result.model.pastLastRow > 0)
-        result.warnings.push_back(fmt::format("at the fitted values the model's simulation ends at {:.4g} h, before "
-                                              "the last measured time; the model was held at its last row there",
-                                              result.model.lastRowHours));
+        result.warnings.push_back(
+            fmt::format("at the fitted values the model's simulation ends at {:.4g} h, before "
+                        "the last measured time; the model was held at its last row there",
+                        result.model.lastRowHours));
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ struct FittedParameter {
     double standardError = 0.0;    // of y (ln v for log scale)
     bool determined = true;        // false: the data cannot see it
     bool atBound = false;
-    std::string note;              // how the interval was formed, when not as above
+    std::string note;  // how the interval was formed, when not as above
 };
 
 struct FitResult {

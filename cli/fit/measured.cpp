@@ -37,17 +37,15 @@ void describeReading(const gauge::GaugeRecord& r, MeasuredFallOff& out) {
 
 // The thinned points from the raw samples after shut-in.
 void thin(MeasuredFallOff& out, int perDecade) {
-    if (out.rawHours.empty())
-        throw InputFileError("the data file " + out.path + " has no measurements after shut-in");
+    if (out.rawHours.empty()) throw InputFileError("the data file " + out.path + " has no measurements after shut-in");
     const ThinnedFallOff t = thinFallOff(out.rawHours, out.rawChange, perDecade);
     out.shutInHours = t.dt;
     out.pressureChange = t.p;
     out.samples = t.samples;
-    out.description.push_back(fmt::format("{} after shut-in, {:.6g} to {:.6g} h; fitted as {} ({} per decade{})",
-                                          plural(out.rawHours.size(), "sample"), out.rawHours.front(),
-                                          out.rawHours.back(), plural(t.dt.size(), "point"), perDecade,
-                                          t.dt.size() < out.rawHours.size() ? ", the mean of the samples in each bin"
-                                                                            : ", each a sample"));
+    out.description.push_back(fmt::format(
+        "{} after shut-in, {:.6g} to {:.6g} h; fitted as {} ({} per decade{})", plural(out.rawHours.size(), "sample"),
+        out.rawHours.front(), out.rawHours.back(), plural(t.dt.size(), "point"), perDecade,
+        t.dt.size() < out.rawHours.size() ? ", the mean of the samples in each bin" : ", each a sample"));
 }
 
 // A file of the fall-off alone: times since shut-in.
@@ -56,16 +54,18 @@ void fallOffFile(const gauge::GaugeRecord& r, const MeasuredOptions& o, Measured
     // its first row is not the shut-in.
     for (std::size_t i = 0; i < r.bblPerMinute.size(); ++i)
         if (r.bblPerMinute[i] > 0.0)
-            throw InputFileError(fmt::format("{} line {}: the rate column shows pumping, so the file holds the "
-                                             "injection; give --whole-test to fit the fall-off after its shut-in "
-                                             "(or --no-rate if the column is not the injection rate)",
-                                             out.path, r.lines[i]));
+            throw InputFileError(
+                fmt::format("{} line {}: the rate column shows pumping, so the file holds the "
+                            "injection; give --whole-test to fit the fall-off after its shut-in "
+                            "(or --no-rate if the column is not the injection rate)",
+                            out.path, r.lines[i]));
     std::size_t first = 0;
     for (std::size_t i = 0; i < r.seconds.size(); ++i)
         if (r.seconds[i] < 0.0)
-            throw InputFileError(fmt::format("{} line {}: the time {} h is negative; times are the time since shut-in, "
-                                             "which is the row at time 0",
-                                             out.path, r.lines[i], r.seconds[i] / kSecondsPerHour));
+            throw InputFileError(
+                fmt::format("{} line {}: the time {} h is negative; times are the time since shut-in, "
+                            "which is the row at time 0",
+                            out.path, r.lines[i], r.seconds[i] / kSecondsPerHour));
     std::optional<double> shutIn = o.shutInPressure;
     if (r.seconds.front() == 0.0) {
         first = 1;
@@ -96,7 +96,8 @@ void fallOffFile(const gauge::GaugeRecord& r, const MeasuredOptions& o, Measured
 // and the ISIP.
 void wholeTestFile(gauge::GaugeRecord r, const MeasuredOptions& o, MeasuredFallOff& out) {
     if (o.column == PressureColumn::change)
-        throw InputError("--whole-test reads gauge pressures; --pressure-change applies to a file of the fall-off alone");
+        throw InputError(
+            "--whole-test reads gauge pressures; --pressure-change applies to a file of the fall-off alone");
     gauge::DfitOptions d;
     d.pointsPerDecade = o.pointsPerDecade;
     gauge::DfitResult a;
@@ -141,8 +142,10 @@ MeasuredFallOff measuredFallOff(const std::string& text, const std::string& path
     }
     gauge::GaugeRecord record = parse(text, path, read);
     describeReading(record, out);
-    if (o.wholeTest) wholeTestFile(std::move(record), o, out);
-    else fallOffFile(record, o, out);
+    if (o.wholeTest)
+        wholeTestFile(std::move(record), o, out);
+    else
+        fallOffFile(record, o, out);
     thin(out, o.pointsPerDecade);
     return out;
 }

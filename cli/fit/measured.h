@@ -51,9 +51,9 @@ struct MeasuredOptions {
 struct MeasuredFallOff {
     std::string path;
     // The points fitted.
-    std::vector<double> shutInHours;       // dt > 0, strictly increasing
-    std::vector<double> pressureChange;    // psi, since shut-in
-    std::vector<std::size_t> samples;      // raw samples averaged into each point
+    std::vector<double> shutInHours;     // dt > 0, strictly increasing
+    std::vector<double> pressureChange;  // psi, since shut-in
+    std::vector<std::size_t> samples;    // raw samples averaged into each point
     // Every sample after shut-in, as read.
     std::vector<double> rawHours, rawPressure, rawChange;  // rawPressure: the column as read, psi
     std::vector<std::uint32_t> rawLines;

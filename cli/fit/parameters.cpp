@@ -19,8 +19,7 @@ std::string formatValue(double v) { return fmt::format("{}", v); }
 }  // namespace
 
 FitParameter makeFitParameter(const Catalogue& catalogue, const std::string& name, const ModelInputs& start,
-                              std::optional<double> lower, std::optional<double> upper,
-                              std::optional<FitScale> scale) {
+                              std::optional<double> lower, std::optional<double> upper, std::optional<FitScale> scale) {
     const int index = requireParameter(catalogue, name);
     const CatalogueInfo& e = catalogue[index];
     FitParameter p;
@@ -34,10 +33,10 @@ FitParameter makeFitParameter(const Catalogue& catalogue, const std::string& nam
         throw InputError(fmt::format("the bounds of {} are {} to {}; the lower must be below the upper", p.name,
                                      formatValue(p.lower), formatValue(p.upper)));
     if (p.start < p.lower || p.start > p.upper)
-        throw InputError(fmt::format("the start value of {}, {}, lies outside its bounds {} to {} (set the start "
-                                     "with -p {}=VALUE or widen the bounds with --bounds {}=LOW:HIGH)",
-                                     p.name, formatValue(p.start), formatValue(p.lower), formatValue(p.upper), p.name,
-                                     p.name));
+        throw InputError(
+            fmt::format("the start value of {}, {}, lies outside its bounds {} to {} (set the start "
+                        "with -p {}=VALUE or widen the bounds with --bounds {}=LOW:HIGH)",
+                        p.name, formatValue(p.start), formatValue(p.lower), formatValue(p.upper), p.name, p.name));
     if (scale) {
         p.scale = *scale;
     } else {
@@ -45,10 +44,10 @@ FitParameter makeFitParameter(const Catalogue& catalogue, const std::string& nam
         p.scale = spansDecades && p.start > 0.0 ? FitScale::log : FitScale::linear;
     }
     if (p.scale == FitScale::log && !(p.start > 0.0 && p.lower >= 0.0))
-        throw InputError(fmt::format("{} cannot be fitted on a log scale from {} with bounds {} to {}: the start and "
-                                     "the bounds must not be negative, the start above 0 (use --scale {}=linear)",
-                                     p.name, formatValue(p.start), formatValue(p.lower), formatValue(p.upper),
-                                     p.name));
+        throw InputError(
+            fmt::format("{} cannot be fitted on a log scale from {} with bounds {} to {}: the start and "
+                        "the bounds must not be negative, the start above 0 (use --scale {}=linear)",
+                        p.name, formatValue(p.start), formatValue(p.lower), formatValue(p.upper), p.name));
     return p;
 }
 

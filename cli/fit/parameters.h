@@ -38,8 +38,7 @@ inline constexpr double kNoBound = 1e30;
 // an unknown name, bounds that are inverted or exclude the start, or a log
 // scale for a value that is not positive.
 FitParameter makeFitParameter(const Catalogue& catalogue, const std::string& name, const ModelInputs& start,
-                              std::optional<double> lower, std::optional<double> upper,
-                              std::optional<FitScale> scale);
+                              std::optional<double> lower, std::optional<double> upper, std::optional<FitScale> scale);
 
 // The map between the solver's variable z and the transformed variable y.
 struct FitTransform {

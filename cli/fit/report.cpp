@@ -21,8 +21,8 @@ std::string interval(const FittedParameter& f) {
 
 std::string residualLine(const char* what, const ResidualStatistics& s) {
     return fmt::format("{}: {} points, RMS {} psi, mean {} psi, largest {} psi at dt = {} h", what, s.count,
-                       fmt::format("{:.4g}", s.rms), fmt::format("{:.3g}", s.mean),
-                       fmt::format("{:.4g}", s.maxAbs), fmt::format("{:.4g}", s.maxAtHours));
+                       fmt::format("{:.4g}", s.rms), fmt::format("{:.3g}", s.mean), fmt::format("{:.4g}", s.maxAbs),
+                       fmt::format("{:.4g}", s.maxAtHours));
 }
 
 const char* pointReached(const FitResult& r) { return r.converged ? "solution" : "best point reached"; }
@@ -34,8 +34,8 @@ std::string summaryLines(const FitDescription& d, const FitSetup& setup, const F
     std::string s;
     s += fmt::format("quenlor fit: {} parameter{} matched to {} points of {}\n", p, p == 1 ? "" : "s",
                      setup.shutInHours.size(), d.dataFile);
-    s += fmt::format("  injection      {} h at qB = {} bbl/day; data directory {}\n", g(setup.injectionHours), g(d.rate),
-                     d.dataDirectory);
+    s += fmt::format("  injection      {} h at qB = {} bbl/day; data directory {}\n", g(setup.injectionHours),
+                     g(d.rate), d.dataDirectory);
     const RunControls& c = setup.controls;
     s += fmt::format("  model          {}; {}\n",
                      setup.kind == FallOffKind::marched ? "the marched fall-off" : "the host's superposed fall-off",
@@ -49,10 +49,10 @@ std::string summaryLines(const FitDescription& d, const FitSetup& setup, const F
                          ? fmt::format(" + {} x squared derivative differences (window {} log cycle)",
                                        g(settings.derivativeWeight), g(settings.smoothingCycles))
                          : std::string());
-    const std::string restarts =
-        r.closureStairsTried > 0 ? fmt::format(" (with {} restart{} from a neighbouring closure step)",
-                                               r.closureStairsTried, r.closureStairsTried == 1 ? "" : "s")
-                                 : std::string();
+    const std::string restarts = r.closureStairsTried > 0
+                                     ? fmt::format(" (with {} restart{} from a neighbouring closure step)",
+                                                   r.closureStairsTried, r.closureStairsTried == 1 ? "" : "s")
+                                     : std::string();
     s += fmt::format("  result         {} after {} iteration{}{}: {}\n", r.converged ? "converged" : "NOT CONVERGED",
                      r.iterations, r.iterations == 1 ? "" : "s", restarts, r.stopReason);
     s += fmt::format("  misfit         half the sum of squares {} at the start, {} at the {}\n",
@@ -70,15 +70,17 @@ std::string parameterLines(const FitSetup& setup, const FitResult& r) {
         const FitParameter& par = setup.parameters[j];
         const FittedParameter& f = r.parameters[j];
         s += fmt::format("  {:<16} {:>12} {:>12}   {:<28} {:<6} {} to {}{}\n", par.name, g(par.start), g(f.value),
-                         interval(f), par.scale == FitScale::log ? "log" : "linear", bound(par.lower),
-                         bound(par.upper), f.atBound ? " (at a bound)" : "");
+                         interval(f), par.scale == FitScale::log ? "log" : "linear", bound(par.lower), bound(par.upper),
+                         f.atBound ? " (at a bound)" : "");
     }
     for (std::size_t j = 0; j < setup.parameters.size(); ++j)
-        if (!r.parameters[j].note.empty()) s += fmt::format("  {}: {}\n", setup.parameters[j].name, r.parameters[j].note);
-    s += fmt::format("  intervals: Student t = {} with {} degrees of freedom times the standard error of the\n"
-                     "  transformed value (ln v on log scale, v on linear scale), from the covariance\n"
-                     "  s^2 (J^T J)^-1 at the {}, mapped back to the value\n",
-                     fmt::format("{:.4g}", r.studentT), r.degreesOfFreedom, pointReached(r));
+        if (!r.parameters[j].note.empty())
+            s += fmt::format("  {}: {}\n", setup.parameters[j].name, r.parameters[j].note);
+    s += fmt::format(
+        "  intervals: Student t = {} with {} degrees of freedom times the standard error of the\n"
+        "  transformed value (ln v on log scale, v on linear scale), from the covariance\n"
+        "  s^2 (J^T J)^-1 at the {}, mapped back to the value\n",
+        fmt::format("{:.4g}", r.studentT), r.degreesOfFreedom, pointReached(r));
     return s;
 }
 
@@ -118,16 +120,16 @@ std::string fitReport(const FitDescription& d, const FitSetup& setup, const FitR
            residualLines(setup, r);
 }
 
-std::string matchedCurvesTable(const std::string& preamble, const FitSetup& setup, const FitResult& r,
-                               GAlpha alpha) {
+std::string matchedCurvesTable(const std::string& preamble, const FitSetup& setup, const FitResult& r, GAlpha alpha) {
     const double tp = setup.injectionHours;
     const std::vector<double>& dts = setup.shutInHours;
     const double smoothing = setup.settings.smoothingCycles;
     const std::vector<double> gData = gTimesDerivative(tp, dts, setup.pressureChange, smoothing, alpha);
     const std::vector<double> gModel = gTimesDerivative(tp, dts, r.model.pressureChange, smoothing, alpha);
     std::string out = preamble;
-    out += "dt_hours,te_hours,G,dp_measured_psi,dp_model_psi,residual_psi,dp_dlnte_measured_psi,dp_dlnte_model_psi,"
-           "G_dp_dG_measured_psi,G_dp_dG_model_psi\n";
+    out +=
+        "dt_hours,te_hours,G,dp_measured_psi,dp_model_psi,residual_psi,dp_dlnte_measured_psi,dp_dlnte_model_psi,"
+        "G_dp_dG_measured_psi,G_dp_dG_model_psi\n";
     for (std::size_t i = 0; i < dts.size(); ++i) {
         out += fmt::format("{},{},{},{},{},{},{},{},{},{}\n", dts[i], tp * dts[i] / (tp + dts[i]),
                            nolteG(dts[i] / tp, alpha), setup.pressureChange[i], r.model.pressureChange[i],
@@ -142,9 +144,10 @@ std::string fittedParametersTable(const std::string& dataFile, const FitSetup& s
                       "\n# index: the catalogue's (";
     for (std::size_t j = 0; j < setup.parameters.size(); ++j)
         out += fmt::format("{}{} {}", j == 0 ? "" : ", ", setup.parameters[j].index + 1, setup.parameters[j].name);
-    out += fmt::format("); low, high: the {:g} % interval (Student t, {} degrees of freedom); standard_error: of ln v "
-                       "(log scale) or v; determined 0: the data cannot see it\n",
-                       100.0 * setup.settings.confidence, r.degreesOfFreedom);
+    out += fmt::format(
+        "); low, high: the {:g} % interval (Student t, {} degrees of freedom); standard_error: of ln v "
+        "(log scale) or v; determined 0: the data cannot see it\n",
+        100.0 * setup.settings.confidence, r.degreesOfFreedom);
     out += "index,start,fitted,low,high,standard_error,log_scale,determined\n";
     for (std::size_t j = 0; j < setup.parameters.size(); ++j) {
         const FitParameter& par = setup.parameters[j];

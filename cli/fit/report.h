@@ -22,7 +22,7 @@ namespace quenlor {
 struct FitDescription {
     std::string dataFile;
     std::string dataDirectory;
-    double rate = 0.0;  // bbl/day, qB
+    double rate = 0.0;              // bbl/day, qB
     std::vector<std::string> data;  // how the data file was read and thinned, one line each
 };
 

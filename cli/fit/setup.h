@@ -25,7 +25,7 @@ struct FitSettings {
     // Confidence level of the intervals.
     double confidence = 0.95;
     int maxIterations = 100;
-    int threads = 0;  // for the Jacobian's columns; 0: the machine's cores
+    int threads = 0;     // for the Jacobian's columns; 0: the machine's cores
     bool trace = false;  // print the misfit and values at every iteration
 };
 
@@ -37,7 +37,7 @@ struct FitSetup {
     // The fall-off matched: the model's marched one, or the host's
     // superposed view (fit/evaluator.h).
     FallOffKind kind = FallOffKind::marched;
-    ModelInputs start;          // every input; the fitted ones at their start
+    ModelInputs start;  // every input; the fitted ones at their start
     std::vector<FitParameter> parameters;
     double injectionHours = 0.0;
     std::vector<double> shutInHours;     // measured, hours

@@ -32,7 +32,7 @@ struct SolverSettings {
 };
 
 struct SolveOutcome {
-    std::vector<double> y;  // the solver's point, or the best point reached
+    std::vector<double> y;               // the solver's point, or the best point reached
     double startCost = 0.0, cost = 0.0;  // half the sum of squared residuals
     int iterations = 0;
     bool converged = false;

@@ -143,11 +143,12 @@ std::string runsTestWarning(const std::vector<double>& r, int n) {
     if (!(variance > 0.0)) return {};
     const double z = (runs - mu) / std::sqrt(variance);
     if (z >= -3.0) return {};
-    return fmt::format("the pressure residuals change sign {} times where about {:.0f} would be expected of random "
-                       "errors (runs test z = {:.1f}): the model does not follow the data's shape, so the intervals "
-                       "understate the uncertainty; the fit may have stopped at a local minimum (try other start "
-                       "values)",
-                       runs - 1, mu - 1.0, z);
+    return fmt::format(
+        "the pressure residuals change sign {} times where about {:.0f} would be expected of random "
+        "errors (runs test z = {:.1f}): the model does not follow the data's shape, so the intervals "
+        "understate the uncertainty; the fit may have stopped at a local minimum (try other start "
+        "values)",
+        runs - 1, mu - 1.0, z);
 }
 
 }  // namespace quenlor

@@ -21,7 +21,7 @@
 namespace quenlor {
 
 struct ParameterEstimate {
-    double y = 0.0;                // transformed value
+    double y = 0.0;  // transformed value
     double value = 0.0;
     double standardError = 0.0;    // of y; infinite when not determined
     double halfWidth = 0.0;        // of the interval in y

@@ -57,7 +57,8 @@ namespace {
 
 std::string pickLine(const ClosurePick& c) {
     if (!c.found) return "not found: " + c.note;
-    return format("dt %s, G %.4g, %.1f psi", duration(c.dt).c_str(), c.G, c.p) + (c.note == "given" ? "" : ": " + c.note);
+    return format("dt %s, G %.4g, %.1f psi", duration(c.dt).c_str(), c.G, c.p) +
+           (c.note == "given" ? "" : ": " + c.note);
 }
 
 std::string periodLine(const FlowPeriod& f, const char* slopeUnit) {
@@ -90,7 +91,9 @@ std::string textReport(const DfitResult& r) {
     s += "  injection time     " + duration(in.injectionSeconds()) + "\n";
     s += "  volume             " + (in.volumeBbl ? format("%.4g bbl", *in.volumeBbl) : std::string("-")) + "  (" +
          in.volumeMethod + ")\n";
-    if (in.meanRate) s += format("  mean rate          %.4g bbl/min", *in.meanRate) + (in.peakRate ? format(", peak %.4g bbl/min", *in.peakRate) : "") + "\n";
+    if (in.meanRate)
+        s += format("  mean rate          %.4g bbl/min", *in.meanRate) +
+             (in.peakRate ? format(", peak %.4g bbl/min", *in.peakRate) : "") + "\n";
 
     s += "\nFall-off\n";
     s += format("  samples            %zu after shut-in, %s to %s; thinned to %zu points (%d per decade)\n",
@@ -104,9 +107,12 @@ std::string textReport(const DfitResult& r) {
     s += "  tangent            " + pickLine(a.tangentClosure) + "\n";
     s += "  compliance         " + pickLine(a.complianceClosure) + "\n";
     if (a.closure.found) s += "  used               " + pickLine(a.closure) + "\n";
-    s += "\nNet pressure         " + (a.netPressure ? format("%.1f psi (ISIP - closure pressure)", *a.netPressure) : std::string("-")) + "\n";
+    s += "\nNet pressure         " +
+         (a.netPressure ? format("%.1f psi (ISIP - closure pressure)", *a.netPressure) : std::string("-")) + "\n";
     s += "Fluid efficiency     " +
-         (a.efficiency ? format("%.3f (Nolte: Gc / (Gc + 4 g0/pi), alpha = %s)", *a.efficiency, alphaName(a.alpha)) : std::string("-")) + "\n";
+         (a.efficiency ? format("%.3f (Nolte: Gc / (Gc + 4 g0/pi), alpha = %s)", *a.efficiency, alphaName(a.alpha))
+                       : std::string("-")) +
+         "\n";
     s += "\nAfter closure (t since the start of injection)\n";
     s += "  Nolte linear       " + periodLine(a.nolteLinear, "psi per F_L") + "\n";
     s += "  Nolte radial       " + periodLine(a.nolteRadial, "psi per F_R") + "\n";
@@ -135,8 +141,10 @@ std::string quote(const std::string& text) {
             case '\r': out += "\\r"; break;
             case '\t': out += "\\t"; break;
             default:
-                if (c < 0x20) out += format("\\u%04x", static_cast<unsigned>(c));
-                else out += static_cast<char>(c);
+                if (c < 0x20)
+                    out += format("\\u%04x", static_cast<unsigned>(c));
+                else
+                    out += static_cast<char>(c);
         }
     }
     return out + "\"";
@@ -148,11 +156,30 @@ std::string number(const std::optional<double>& v) { return v ? number(*v) : "nu
 // A tiny writer of nested objects with keys in the order given.
 class Json {
 public:
-    Json& open(const std::string& key = "") { item(key) += "{"; first_ = true; return *this; }
-    Json& close() { out_ += "}"; first_ = false; return *this; }
-    Json& openArray(const std::string& key) { item(key) += "["; first_ = true; return *this; }
-    Json& closeArray() { out_ += "]"; first_ = false; return *this; }
-    Json& raw(const std::string& key, const std::string& value) { item(key) += value; return *this; }
+    Json& open(const std::string& key = "") {
+        item(key) += "{";
+        first_ = true;
+        return *this;
+    }
+    Json& close() {
+        out_ += "}";
+        first_ = false;
+        return *this;
+    }
+    Json& openArray(const std::string& key) {
+        item(key) += "[";
+        first_ = true;
+        return *this;
+    }
+    Json& closeArray() {
+        out_ += "]";
+        first_ = false;
+        return *this;
+    }
+    Json& raw(const std::string& key, const std::string& value) {
+        item(key) += value;
+        return *this;
+    }
     Json& text(const std::string& key, const std::string& value) { return raw(key, quote(value)); }
     Json& num(const std::string& key, double v) { return raw(key, number(v)); }
     Json& num(const std::string& key, const std::optional<double>& v) { return raw(key, number(v)); }
@@ -203,11 +230,14 @@ std::string jsonReport(const DfitResult& r) {
     j.openArray("unused_columns");
     for (const std::string& c : g.unusedColumns) j.text("", c);
     j.closeArray().openArray("dropped_lines");
-    for (const LineProblem& p : g.dropped) j.open().raw("line", std::to_string(p.line)).text("reason", p.reason).close();
+    for (const LineProblem& p : g.dropped)
+        j.open().raw("line", std::to_string(p.line)).text("reason", p.reason).close();
     j.closeArray().close();
 
     j.open("injection").num("start_s", in.startSeconds).num("shut_in_s", in.shutInSeconds);
-    j.num("injection_s", in.injectionSeconds()).text("start_method", in.startMethod).text("shut_in_method", in.shutInMethod);
+    j.num("injection_s", in.injectionSeconds())
+        .text("start_method", in.startMethod)
+        .text("shut_in_method", in.shutInMethod);
     j.num("volume_bbl", in.volumeBbl).text("volume_method", in.volumeMethod);
     j.num("mean_rate_bbl_min", in.meanRate).num("peak_rate_bbl_min", in.peakRate);
     j.raw("pumping_periods", std::to_string(in.pumpingPeriods)).close();
@@ -248,11 +278,13 @@ std::string samplesCsv(const DfitResult& r) {
     char line[160];
     for (std::size_t i = 0; i < g.seconds.size(); ++i) {
         const double t = g.seconds[i];
-        const char* phase = i >= r.injection.firstFallOff ? "fall-off" : (t >= r.injection.startSeconds ? "injection" : "before");
+        const char* phase =
+            i >= r.injection.firstFallOff ? "fall-off" : (t >= r.injection.startSeconds ? "injection" : "before");
         const double dt = t - r.injection.shutInSeconds;
         if (g.hasRate())
             std::snprintf(line, sizeof line, "%u,%.10g,%s,%.10g,%.10g,%s\n", g.lines[i], t,
-                          i >= r.injection.firstFallOff ? format("%.10g", dt).c_str() : "", g.psi[i], g.bblPerMinute[i], phase);
+                          i >= r.injection.firstFallOff ? format("%.10g", dt).c_str() : "", g.psi[i], g.bblPerMinute[i],
+                          phase);
         else
             std::snprintf(line, sizeof line, "%u,%.10g,%s,%.10g,%s\n", g.lines[i], t,
                           i >= r.injection.firstFallOff ? format("%.10g", dt).c_str() : "", g.psi[i], phase);
@@ -263,9 +295,10 @@ std::string samplesCsv(const DfitResult& r) {
 
 std::string fallOffCsv(const DfitResult& r) {
     const FallOffAnalysis& a = r.analysis;
-    std::string s = format("# The fall-off thinned to %d points per decade (mean time and pressure of each bin), "
-                           "ISIP %.10g psi, injection %.10g s\n",
-                           r.pointsPerDecade, a.isip, a.injectionSeconds);
+    std::string s = format(
+        "# The fall-off thinned to %d points per decade (mean time and pressure of each bin), "
+        "ISIP %.10g psi, injection %.10g s\n",
+        r.pointsPerDecade, a.isip, a.injectionSeconds);
     s += "# dp = ISIP - p; derivative = d dp / d ln dt (Bourdet); G for alpha = 1 and 1/2; F_L, F_R after closure, "
          "else 0\n";
     s += "dt_s,dt_h,samples,pressure_psi,dp_psi,derivative_psi,G_1,dp_dG_1,G_dp_dG_1,G_half,dp_dG_half,G_dp_dG_half,"
@@ -285,7 +318,8 @@ std::string fallOffCsv(const DfitResult& r) {
             check = fl * (-a.derivative[i]) / dFl;
         }
         std::snprintf(line, sizeof line,
-                      "%.10g,%.10g,%zu,%.10g,%.10g,%.10g,%.10g,%.10g,%.10g,%.10g,%.10g,%.10g,%.10g,%.10g,%.10g,%.10g,%.10g,%.10g\n",
+                      "%.10g,%.10g,%zu,%.10g,%.10g,%.10g,%.10g,%.10g,%.10g,%.10g,%.10g,%.10g,%.10g,%.10g,%.10g,%.10g,%."
+                      "10g,%.10g\n",
                       a.dt[i], a.dt[i] / 3600.0, a.samples[i], a.p[i], a.dp[i], a.derivative[i], a.g1[i], a.dpdG1[i],
                       a.g1[i] * a.dpdG1[i], a.g05[i], a.dpdG05[i], a.g05[i] * a.dpdG05[i], std::sqrt(a.dt[i]),
                       a.sqrtDerivative[i], t, a.flowTimeLinear[i], a.flowTimeRadial[i], check);
@@ -299,8 +333,8 @@ std::string fallOffCsv(const DfitResult& r) {
 const std::vector<std::string>& dfitOutputNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> list = {"dfit-report.txt", "dfit-report.json", "dfit-samples.csv", "dfit-falloff.csv"};
-        for (const char* plot :
-             {"dfit-gfunction", "dfit-sqrt-time", "dfit-loglog", "dfit-aca-linear", "dfit-aca-radial", "dfit-aca-check"}) {
+        for (const char* plot : {"dfit-gfunction", "dfit-sqrt-time", "dfit-loglog", "dfit-aca-linear",
+                                 "dfit-aca-radial", "dfit-aca-check"}) {
             list.push_back(std::string(plot) + ".gp");
             list.push_back(std::string(plot) + ".png");
         }

@@ -47,7 +47,7 @@ std::string samplesCsv(const DfitResult& result);
 std::string fallOffCsv(const DfitResult& result);
 
 struct PlotScript {
-    std::string name;    // dfit-gfunction.gp, ...
+    std::string name;  // dfit-gfunction.gp, ...
     std::string png;
     std::string script;
 };

@@ -52,10 +52,11 @@ std::string markers(const std::vector<Mark>& list) {
     std::string s;
     int tag = 1;
     for (const Mark& m : list) {
-        s += format("set arrow %d from first %.10g, graph 0 to first %.10g, graph 1 nohead dashtype 2 lw 1.5 lc 'gray30'\n",
-                    tag, m.x, m.x);
-        s += format("set label %d %s at first %.10g, graph 0.04 offset 0.6,0 rotate by 90 tc 'gray20' noenhanced\n", tag,
-                    quoted(m.label).c_str(), m.x);
+        s += format(
+            "set arrow %d from first %.10g, graph 0 to first %.10g, graph 1 nohead dashtype 2 lw 1.5 lc 'gray30'\n",
+            tag, m.x, m.x);
+        s += format("set label %d %s at first %.10g, graph 0.04 offset 0.6,0 rotate by 90 tc 'gray20' noenhanced\n",
+                    tag, quoted(m.label).c_str(), m.x);
         ++tag;
     }
     return s;
@@ -90,18 +91,22 @@ PlotScript gFunctionPlot(const DfitResult& r) {
     s += "set y2label 'dp/dG and G dp/dG, psi'\nset ytics nomirror\nset y2tics\nset xrange [0:*]\n";
     s += format("set y2range [0:%.10g]\n", 1.3 * maxUsable(a, gdpdg));
     s += markers(closureMarks(a, [](const ClosurePick& c) { return c.G; }));
-    s += format("plot %s using %d:4 axes x1y1 with points pt 7 ps 0.5 lc rgb '#1f4e9c' title 'p (left)', \\\n", kCsv, gCol);
-    s += format("     %s using %d:%d axes x1y2 with points pt 6 ps 0.6 lc rgb '#2e8b57' title 'dp/dG (right)', \\\n", kCsv,
-                gCol, gCol + 1);
-    s += format("     %s using %d:%d axes x1y2 with points pt 4 ps 0.6 lc rgb '#c0392b' title 'G dp/dG (right)'", kCsv, gCol,
-                gCol + 2);
+    s += format("plot %s using %d:4 axes x1y1 with points pt 7 ps 0.5 lc rgb '#1f4e9c' title 'p (left)', \\\n", kCsv,
+                gCol);
+    s += format("     %s using %d:%d axes x1y2 with points pt 6 ps 0.6 lc rgb '#2e8b57' title 'dp/dG (right)', \\\n",
+                kCsv, gCol, gCol + 1);
+    s += format("     %s using %d:%d axes x1y2 with points pt 4 ps 0.6 lc rgb '#c0392b' title 'G dp/dG (right)'", kCsv,
+                gCol, gCol + 2);
     if (a.tangent.found) {
         const double gEnd = a.tangentClosure.found ? 1.15 * a.tangentClosure.G : a.g()[a.tangent.last];
-        s += format(", \\\n     [0:%.10g] %.10g * x axes x1y2 with lines lw 2 lc rgb '#c0392b' title 'tangent: G dp/dG = %.4g G'",
-                    gEnd, a.tangent.slope, a.tangent.slope);
-        s += format(", \\\n     [0:%.10g] %.10g - %.10g * x axes x1y1 with lines lw 1.5 dashtype 2 lc rgb '#1f4e9c' title "
-                    "'p = ISIP - m G, ISIP %.1f psi'",
-                    gEnd, a.tangent.isip, a.tangent.slope, a.tangent.isip);
+        s += format(
+            ", \\\n     [0:%.10g] %.10g * x axes x1y2 with lines lw 2 lc rgb '#c0392b' title 'tangent: G dp/dG = %.4g "
+            "G'",
+            gEnd, a.tangent.slope, a.tangent.slope);
+        s += format(
+            ", \\\n     [0:%.10g] %.10g - %.10g * x axes x1y1 with lines lw 1.5 dashtype 2 lc rgb '#1f4e9c' title "
+            "'p = ISIP - m G, ISIP %.1f psi'",
+            gEnd, a.tangent.isip, a.tangent.slope, a.tangent.isip);
     }
     p.script = s + "\n";
     return p;
@@ -112,15 +117,22 @@ PlotScript sqrtTimePlot(const DfitResult& r) {
     PlotScript p{"dfit-sqrt-time.gp", "dfit-sqrt-time.png", ""};
     std::string s = header("Square root of shut-in time: " + r.record.source, p.png);
     s += "set xlabel 'square root of shut-in time, s^{1/2}'\nset ylabel 'bottom-hole pressure p, psi'\n";
-    s += "set y2label 'd{/Symbol D}p/d{/Symbol \\326}{/Symbol D}t and {/Symbol \\326}{/Symbol D}t d{/Symbol D}p/d{/Symbol \\326}{/Symbol D}t, psi'\n";
+    s += "set y2label 'd{/Symbol D}p/d{/Symbol \\326}{/Symbol D}t and {/Symbol \\326}{/Symbol D}t d{/Symbol "
+         "D}p/d{/Symbol \\326}{/Symbol D}t, psi'\n";
     s += "set ytics nomirror\nset y2tics\nset xrange [0:*]\n";
     std::vector<double> semilog(a.dt.size());
     for (std::size_t i = 0; i < a.dt.size(); ++i) semilog[i] = 2.0 * a.derivative[i];
     s += format("set y2range [0:%.10g]\n", 1.3 * maxUsable(a, semilog));
     s += markers(closureMarks(a, [](const ClosurePick& c) { return std::sqrt(c.dt); }));
     s += format("plot %s using 13:4 axes x1y1 with points pt 7 ps 0.5 lc rgb '#1f4e9c' title 'p (left)', \\\n", kCsv);
-    s += format("     %s using 13:14 axes x1y2 with points pt 6 ps 0.6 lc rgb '#2e8b57' title 'd{/Symbol D}p/d{/Symbol \\326}{/Symbol D}t (right)', \\\n", kCsv);
-    s += format("     %s using 13:($13*$14) axes x1y2 with points pt 4 ps 0.6 lc rgb '#c0392b' title '{/Symbol \\326}{/Symbol D}t d{/Symbol D}p/d{/Symbol \\326}{/Symbol D}t (right)'\n", kCsv);
+    s += format(
+        "     %s using 13:14 axes x1y2 with points pt 6 ps 0.6 lc rgb '#2e8b57' title 'd{/Symbol D}p/d{/Symbol "
+        "\\326}{/Symbol D}t (right)', \\\n",
+        kCsv);
+    s += format(
+        "     %s using 13:($13*$14) axes x1y2 with points pt 4 ps 0.6 lc rgb '#c0392b' title '{/Symbol \\326}{/Symbol "
+        "D}t d{/Symbol D}p/d{/Symbol \\326}{/Symbol D}t (right)'\n",
+        kCsv);
     p.script = s;
     return p;
 }
@@ -128,8 +140,9 @@ PlotScript sqrtTimePlot(const DfitResult& r) {
 // A reference line of the given log-log slope through (x0, y0), over a
 // factor of `span` in x.
 std::string slopeLine(double slope, double x0, double y0, double span, const char* title, const char* colour) {
-    return format(", \\\n     [%.10g:%.10g] %.10g * (x / %.10g)**(%.3f) with lines lw 2 dashtype 4 lc rgb '%s' title '%s'", x0,
-                  x0 * span, y0, x0, slope, colour, title);
+    return format(
+        ", \\\n     [%.10g:%.10g] %.10g * (x / %.10g)**(%.3f) with lines lw 2 dashtype 4 lc rgb '%s' title '%s'", x0,
+        x0 * span, y0, x0, slope, colour, title);
 }
 
 PlotScript logLogPlot(const DfitResult& r) {
@@ -140,8 +153,12 @@ PlotScript logLogPlot(const DfitResult& r) {
     s += "set xlabel 'shut-in time {/Symbol D}t, hours'\n";
     s += "set ylabel '{/Symbol D}p = ISIP - p and {/Symbol D}t d{/Symbol D}p/d{/Symbol D}t, psi'\n";
     s += markers(closureMarks(a, [](const ClosurePick& c) { return c.dt / 3600.0; }));
-    s += format("plot %s using 2:($5 > 0 ? $5 : NaN) with points pt 7 ps 0.5 lc rgb '#1f4e9c' title '{/Symbol D}p', \\\n", kCsv);
-    s += format("     %s using 2:($6 > 0 ? $6 : NaN) with points pt 4 ps 0.6 lc rgb '#c0392b' title 'Bourdet derivative'", kCsv);
+    s += format(
+        "plot %s using 2:($5 > 0 ? $5 : NaN) with points pt 7 ps 0.5 lc rgb '#1f4e9c' title '{/Symbol D}p', \\\n",
+        kCsv);
+    s += format(
+        "     %s using 2:($6 > 0 ? $6 : NaN) with points pt 4 ps 0.6 lc rgb '#c0392b' title 'Bourdet derivative'",
+        kCsv);
     // The after-closure slopes: through the periods found, else from the
     // derivative just after closure, for the eye.
     if (a.closure.found) {
@@ -155,9 +172,11 @@ PlotScript logLogPlot(const DfitResult& r) {
             const double span = f.reached ? std::max(f.toDt / f.fromDt, 3.0) : 10.0;
             // Drawn parallel to the derivative, half again above it, so that
             // both show.
-            s += slopeLine(slope, a.dt[k] / 3600.0, 1.5 * a.derivative[k], span,
-                           format("slope %s: %s%s", slope == -0.5 ? "-1/2" : "-1", name, f.reached ? "" : " (not reached)").c_str(),
-                           colour);
+            s += slopeLine(
+                slope, a.dt[k] / 3600.0, 1.5 * a.derivative[k], span,
+                format("slope %s: %s%s", slope == -0.5 ? "-1/2" : "-1", name, f.reached ? "" : " (not reached)")
+                    .c_str(),
+                colour);
         };
         through(a.solimanLinear, -0.5, "after-closure linear flow", "#8e44ad");
         through(a.solimanRadial, -1.0, "after-closure radial flow", "#d35400");
@@ -170,18 +189,23 @@ PlotScript afterClosurePlot(const DfitResult& r, bool radial) {
     const FallOffAnalysis& a = r.analysis;
     const FlowPeriod& f = radial ? a.nolteRadial : a.nolteLinear;
     const int col = radial ? 17 : 16;
-    PlotScript p{radial ? "dfit-aca-radial.gp" : "dfit-aca-linear.gp", radial ? "dfit-aca-radial.png" : "dfit-aca-linear.png", ""};
-    std::string title = std::string("After closure, Nolte's ") + (radial ? "radial-flow time F_R" : "linear-flow time F_L") + ": " +
-                        r.record.source + (f.reached ? "" : (radial ? " (radial flow not reached)" : " (linear flow not reached)"));
+    PlotScript p{radial ? "dfit-aca-radial.gp" : "dfit-aca-linear.gp",
+                 radial ? "dfit-aca-radial.png" : "dfit-aca-linear.png", ""};
+    std::string title = std::string("After closure, Nolte's ") +
+                        (radial ? "radial-flow time F_R" : "linear-flow time F_L") + ": " + r.record.source +
+                        (f.reached ? "" : (radial ? " (radial flow not reached)" : " (linear flow not reached)"));
     std::string s = header(title, p.png);
     s += format("set xlabel '%s'\nset ylabel 'bottom-hole pressure p, psi'\nset xrange [0:*]\n",
                 radial ? "F_R = (1/4) ln(1 + {/Symbol c} t_c/(t - t_c))" : "F_L = (2/{/Symbol p}) asin((t_c/t)^{1/2})");
-    s += format("plot %s using ($%d > 0 ? $%d : NaN):4 with points pt 7 ps 0.6 lc rgb '#1f4e9c' title 'p after closure'", kCsv, col, col);
+    s +=
+        format("plot %s using ($%d > 0 ? $%d : NaN):4 with points pt 7 ps 0.6 lc rgb '#1f4e9c' title 'p after closure'",
+               kCsv, col, col);
     if (f.reached) {
         const double xEnd = radial ? nolteRadialTime(a.injectionSeconds + f.fromDt, a.injectionSeconds + a.closure.dt)
                                    : nolteLinearTime(a.injectionSeconds + f.fromDt, a.injectionSeconds + a.closure.dt);
-        s += format(", \\\n     [0:%.10g] %.10g + %.10g * x with lines lw 2 lc rgb '#c0392b' title 'p_r %.1f psi + %.4g %s'",
-                    1.2 * xEnd, f.porePressure, f.slope, f.porePressure, f.slope, radial ? "F_R" : "F_L");
+        s += format(
+            ", \\\n     [0:%.10g] %.10g + %.10g * x with lines lw 2 lc rgb '#c0392b' title 'p_r %.1f psi + %.4g %s'",
+            1.2 * xEnd, f.porePressure, f.slope, f.porePressure, f.slope, radial ? "F_R" : "F_L");
     }
     p.script = s + "\n";
     return p;
@@ -192,9 +216,10 @@ PlotScript afterClosureCheckPlot(const DfitResult& r) {
     std::string s = header("After-closure flow check (Nolte): " + r.record.source, p.png);
     s += "set logscale xy\nset format x '10^{%L}'\nset format y '10^{%L}'\n";
     s += "set xlabel 'F_L^2'\nset ylabel 'F_L dp/dF_L, psi'\n";
-    s += format("plot %s using ($16 > 0 ? $16**2 : NaN):($18 > 0 ? $18 : NaN) with points pt 4 ps 0.6 lc rgb '#c0392b' "
-                "title 'F_L dp/dF_L'",
-                kCsv);
+    s += format(
+        "plot %s using ($16 > 0 ? $16**2 : NaN):($18 > 0 ? $18 : NaN) with points pt 4 ps 0.6 lc rgb '#c0392b' "
+        "title 'F_L dp/dF_L'",
+        kCsv);
     // Slopes 1/2 (linear) and 1 (radial) through the point at F_L^2 = 0.1, for the eye.
     const FallOffAnalysis& a = r.analysis;
     double x0 = 0.0, y0 = 0.0;
@@ -212,10 +237,14 @@ PlotScript afterClosureCheckPlot(const DfitResult& r) {
         }
     }
     if (x0 > 0.0) {
-        s += format(", \\\n     [%.10g:%.10g] %.10g * (x / %.10g)**0.5 with lines lw 2 dashtype 4 lc rgb '#8e44ad' title 'slope 1/2: linear flow'",
-                    x0 / 30.0, x0, y0, x0);
-        s += format(", \\\n     [%.10g:%.10g] %.10g * (x / %.10g) with lines lw 2 dashtype 4 lc rgb '#d35400' title 'slope 1: radial flow'",
-                    x0 / 30.0, x0, y0, x0);
+        s += format(
+            ", \\\n     [%.10g:%.10g] %.10g * (x / %.10g)**0.5 with lines lw 2 dashtype 4 lc rgb '#8e44ad' title "
+            "'slope 1/2: linear flow'",
+            x0 / 30.0, x0, y0, x0);
+        s += format(
+            ", \\\n     [%.10g:%.10g] %.10g * (x / %.10g) with lines lw 2 dashtype 4 lc rgb '#d35400' title 'slope 1: "
+            "radial flow'",
+            x0 / 30.0, x0, y0, x0);
     }
     p.script = s + "\n";
     return p;

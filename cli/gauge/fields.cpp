@@ -49,7 +49,8 @@ bool parseNumber(std::string_view text, char decimal, double& value) {
     const char group = decimal == '.' ? ',' : '.';
     // The common case, plain digits with a decimal point: from_chars reads
     // it straight from the file's buffer.
-    const bool plain = text.find(group) == std::string_view::npos && (decimal == '.' || text.find(',') == std::string_view::npos);
+    const bool plain =
+        text.find(group) == std::string_view::npos && (decimal == '.' || text.find(',') == std::string_view::npos);
     if (plain) {
         const char* begin = text.data();
         const char* end = text.data() + text.size();
@@ -74,8 +75,10 @@ bool parseNumber(std::string_view text, char decimal, double& value) {
     const std::size_t mark = mantissa.find(decimal);
     if (mark != std::string_view::npos && mantissa.find(decimal, mark + 1) != std::string_view::npos) return false;
     const std::string_view integer = mantissa.substr(0, mark == std::string_view::npos ? mantissa.size() : mark);
-    if (integer.empty()) buffer += '0';
-    else if (!copyGroupedDigits(integer, group, buffer)) return false;
+    if (integer.empty())
+        buffer += '0';
+    else if (!copyGroupedDigits(integer, group, buffer))
+        return false;
     if (mark != std::string_view::npos) {
         const std::string_view fraction = mantissa.substr(mark + 1);
         buffer += '.';
@@ -86,7 +89,8 @@ bool parseNumber(std::string_view text, char decimal, double& value) {
         if (integer.empty() && fraction.empty()) return false;
     }
     for (char c : text.substr(exponent)) buffer += c;
-    const auto [ptr, ec] = std::from_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::general);
+    const auto [ptr, ec] =
+        std::from_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::general);
     return ec == std::errc() && ptr == buffer.data() + buffer.size() && std::isfinite(value);
 }
 
@@ -106,7 +110,7 @@ std::int64_t daysFromCivil(int year, int month, int day) {
     // is 400 years, 146097 days.
     const std::int64_t y = static_cast<std::int64_t>(year) - (month <= 2 ? 1 : 0);
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const std::int64_t yearOfEra = y - era * 400;                                  // 0..399
+    const std::int64_t yearOfEra = y - era * 400;                                             // 0..399
     const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;  // 0..365
     const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
     return era * 146097 + dayOfEra - 719468;  // 719468: days from 0000-03-01 to 1970-01-01

@@ -36,7 +36,7 @@ enum class DateOrder { yearFirst, dayFirst, monthFirst };
 // or - and an optional AM/PM, or a date alone, or a time of day alone.
 struct StampText {
     bool hasDate = false;
-    bool yearFirst = false;  // ISO order: no ambiguity
+    bool yearFirst = false;               // ISO order: no ambiguity
     int first = 0, second = 0, year = 0;  // as written: year-month-day, or the two fields then the year
     bool hasTime = false;
     double secondsOfDay = 0.0;

@@ -76,28 +76,32 @@ bool findName(std::string_view name, const std::vector<std::pair<const char*, Un
 
 bool timeUnitFromName(std::string_view name, TimeUnit& unit) {
     static const std::vector<std::pair<const char*, TimeUnit>> kNames = {
-        {"s", TimeUnit::seconds},    {"sec", TimeUnit::seconds},   {"secs", TimeUnit::seconds},
+        {"s", TimeUnit::seconds},      {"sec", TimeUnit::seconds},     {"secs", TimeUnit::seconds},
         {"second", TimeUnit::seconds}, {"seconds", TimeUnit::seconds}, {"min", TimeUnit::minutes},
-        {"mins", TimeUnit::minutes},  {"minute", TimeUnit::minutes}, {"minutes", TimeUnit::minutes},
-        {"h", TimeUnit::hours},       {"hr", TimeUnit::hours},      {"hrs", TimeUnit::hours},
-        {"hour", TimeUnit::hours},    {"hours", TimeUnit::hours}};
+        {"mins", TimeUnit::minutes},   {"minute", TimeUnit::minutes},  {"minutes", TimeUnit::minutes},
+        {"h", TimeUnit::hours},        {"hr", TimeUnit::hours},        {"hrs", TimeUnit::hours},
+        {"hour", TimeUnit::hours},     {"hours", TimeUnit::hours}};
     return findName(name, kNames, unit);
 }
 
 bool pressureUnitFromName(std::string_view name, PressureUnit& unit) {
     static const std::vector<std::pair<const char*, PressureUnit>> kNames = {
-        {"psi", PressureUnit::psi}, {"psia", PressureUnit::psi}, {"psig", PressureUnit::psi},
-        {"kpa", PressureUnit::kPa}, {"mpa", PressureUnit::MPa},  {"bar", PressureUnit::bar},
+        {"psi", PressureUnit::psi},  {"psia", PressureUnit::psi}, {"psig", PressureUnit::psi},
+        {"kpa", PressureUnit::kPa},  {"mpa", PressureUnit::MPa},  {"bar", PressureUnit::bar},
         {"bara", PressureUnit::bar}, {"barg", PressureUnit::bar}};
     return findName(name, kNames, unit);
 }
 
 bool rateUnitFromName(std::string_view name, RateUnit& unit) {
     static const std::vector<std::pair<const char*, RateUnit>> kNames = {
-        {"bbl/min", RateUnit::bblPerMinute}, {"bpm", RateUnit::bblPerMinute},
-        {"bbl/d", RateUnit::bblPerDay},      {"bbl/day", RateUnit::bblPerDay},
-        {"bpd", RateUnit::bblPerDay},        {"m3/min", RateUnit::cubicMetresPerMinute},
-        {"m\xc2\xb3/min", RateUnit::cubicMetresPerMinute}, {"l/min", RateUnit::litresPerMinute},
+        {"bbl/min", RateUnit::bblPerMinute},
+        {"bpm", RateUnit::bblPerMinute},
+        {"bbl/d", RateUnit::bblPerDay},
+        {"bbl/day", RateUnit::bblPerDay},
+        {"bpd", RateUnit::bblPerDay},
+        {"m3/min", RateUnit::cubicMetresPerMinute},
+        {"m\xc2\xb3/min", RateUnit::cubicMetresPerMinute},
+        {"l/min", RateUnit::litresPerMinute},
         {"lpm", RateUnit::litresPerMinute}};
     return findName(name, kNames, unit);
 }
@@ -237,15 +241,13 @@ bool isNumberField(std::string_view field) {
 enum class Role { none, stamp, date, time, pressure, rate };
 
 struct HeaderColumn {
-    std::string text;      // as written
-    std::string name;      // lower case, without the unit
-    std::string unit;      // as written inside the name, or empty
+    std::string text;  // as written
+    std::string name;  // lower case, without the unit
+    std::string unit;  // as written inside the name, or empty
     Role role = Role::none;
 };
 
-bool containsWord(const std::string& name, std::string_view word) {
-    return name.find(word) != std::string::npos;
-}
+bool containsWord(const std::string& name, std::string_view word) { return name.find(word) != std::string::npos; }
 
 HeaderColumn describeColumn(std::string_view text) {
     HeaderColumn c;
@@ -256,7 +258,8 @@ HeaderColumn describeColumn(std::string_view text) {
     const std::size_t open = name.find_last_of("([");
     if (open != std::string::npos) {
         const std::size_t close = name.find_first_of(")]", open);
-        c.unit = std::string(trim(std::string_view(name).substr(open + 1, (close == std::string::npos ? name.size() : close) - open - 1)));
+        c.unit = std::string(trim(
+            std::string_view(name).substr(open + 1, (close == std::string::npos ? name.size() : close) - open - 1)));
         name = std::string(trim(std::string_view(name).substr(0, open)));
     } else {
         const std::size_t cut = name.find_last_of("_ ");
@@ -275,9 +278,12 @@ HeaderColumn describeColumn(std::string_view text) {
     const std::string& n = c.name;
     const bool date = containsWord(n, "date");
     const bool time = containsWord(n, "time") || containsWord(n, "elapsed") || n == "t";
-    if (containsWord(n, "timestamp") || (date && time)) c.role = Role::stamp;
-    else if (date) c.role = Role::date;
-    else if (time) c.role = Role::time;
+    if (containsWord(n, "timestamp") || (date && time))
+        c.role = Role::stamp;
+    else if (date)
+        c.role = Role::date;
+    else if (time)
+        c.role = Role::time;
     else if (containsWord(n, "pressure") || containsWord(n, "press") || containsWord(n, "bhp") ||
              containsWord(n, "whp") || n == "p")
         c.role = Role::pressure;
@@ -288,9 +294,12 @@ HeaderColumn describeColumn(std::string_view text) {
         TimeUnit tu;
         PressureUnit pu;
         RateUnit ru;
-        if (pressureUnitFromName(c.unit, pu)) c.role = Role::pressure;
-        else if (rateUnitFromName(c.unit, ru)) c.role = Role::rate;
-        else if (timeUnitFromName(c.unit, tu)) c.role = Role::time;
+        if (pressureUnitFromName(c.unit, pu))
+            c.role = Role::pressure;
+        else if (rateUnitFromName(c.unit, ru))
+            c.role = Role::rate;
+        else if (timeUnitFromName(c.unit, tu))
+            c.role = Role::time;
     } else {
         // A name that is only a unit ("hours", "psi"): it states both.
         TimeUnit tu;
@@ -299,9 +308,12 @@ HeaderColumn describeColumn(std::string_view text) {
         const bool isPressure = pressureUnitFromName(n, pu), isRate = rateUnitFromName(n, ru);
         const bool isTime = timeUnitFromName(n, tu);
         if (isPressure || isRate || isTime) c.unit = n;
-        if (isPressure) c.role = Role::pressure;
-        else if (isRate) c.role = Role::rate;
-        else if (isTime) c.role = Role::time;
+        if (isPressure)
+            c.role = Role::pressure;
+        else if (isRate)
+            c.role = Role::rate;
+        else if (isTime)
+            c.role = Role::time;
     }
     return c;
 }
@@ -381,7 +393,8 @@ std::string isoText(std::int64_t days, double secondsOfDay, bool hasOffset, int 
         out += text + 1;
     }
     if (hasOffset) {
-        if (offsetMinutes == 0) out += 'Z';
+        if (offsetMinutes == 0)
+            out += 'Z';
         else {
             const int a = std::abs(offsetMinutes);
             std::snprintf(text, sizeof text, "%c%02d:%02d", offsetMinutes < 0 ? '-' : '+', a / 60, a % 60);
@@ -458,8 +471,12 @@ char decideDecimalMark(std::string_view text, char delimiter, std::size_t firstR
         for (std::optional<std::size_t> c : {columns.time, columns.pressure, columns.rate}) {
             if (!c || *c >= fields.size()) continue;
             switch (decimalMarkEvidence(fields[*c])) {
-                case MarkEvidence::point: if (!pointLine) pointLine = number; break;
-                case MarkEvidence::comma: if (!commaLine) commaLine = number; break;
+                case MarkEvidence::point:
+                    if (!pointLine) pointLine = number;
+                    break;
+                case MarkEvidence::comma:
+                    if (!commaLine) commaLine = number;
+                    break;
                 case MarkEvidence::none:
                     if (!eitherLine && fields[*c].find_first_of(".,") != std::string_view::npos) eitherLine = number;
                     break;
@@ -470,7 +487,8 @@ char decideDecimalMark(std::string_view text, char delimiter, std::size_t firstR
     }
     if (pointLine && commaLine)
         throw GaugeFileError(source + ": line " + std::to_string(pointLine) + " has a decimal point and line " +
-                             std::to_string(commaLine) + " a decimal comma; give the decimal mark (--decimal-mark point or comma)");
+                             std::to_string(commaLine) +
+                             " a decimal comma; give the decimal mark (--decimal-mark point or comma)");
     if (pointLine) return '.';
     if (commaLine) return ',';
     if (eitherLine)
@@ -485,7 +503,8 @@ char decideDecimalMark(std::string_view text, char delimiter, std::size_t firstR
     if (problems.size() > 1) {
         message += " (" + std::to_string(problems.size()) + " unusable lines in all, also line";
         message += problems.size() > 2 ? "s " : " ";
-        for (std::size_t k = 1; k < problems.size() && k < 4; ++k) message += (k > 1 ? ", " : "") + std::to_string(problems[k].line);
+        for (std::size_t k = 1; k < problems.size() && k < 4; ++k)
+            message += (k > 1 ? ", " : "") + std::to_string(problems[k].line);
         if (problems.size() > 4) message += ", ...";
         message += "; --skip-bad-lines drops them and lists each)";
     }
@@ -530,7 +549,8 @@ Layout readLayout(std::string_view text, const std::string& source, const ReadOp
     }
     std::vector<std::string_view> fields;
     splitFields(firstLine, layout.delimiter, fields);
-    if (options.header) layout.header = *options.header;
+    if (options.header)
+        layout.header = *options.header;
     else
         for (std::string_view f : fields)
             if (!trim(f).empty() && !isNumberField(f) && !isStampField(f)) layout.header = true;
@@ -540,7 +560,8 @@ Layout readLayout(std::string_view text, const std::string& source, const ReadOp
     }
     layout.fieldCount = fields.size();
     layout.firstRowLine = layout.header ? firstNumber + 1 : firstNumber;
-    if (!layout.header) layout.firstRow = firstLine;
+    if (!layout.header)
+        layout.firstRow = firstLine;
     else
         while (lines.next(line, number))
             if (!skipped(line)) {
@@ -552,7 +573,8 @@ Layout readLayout(std::string_view text, const std::string& source, const ReadOp
 }
 
 // Columns: the options' first, then the header's names.
-Columns chooseColumns(const Layout& layout, const ReadOptions& options, const std::string& source, GaugeRecord& record) {
+Columns chooseColumns(const Layout& layout, const ReadOptions& options, const std::string& source,
+                      GaugeRecord& record) {
     const std::vector<HeaderColumn>& names = layout.names;
     Columns columns;
     columns.time = columnFromOption(options.timeColumn, names, layout.fieldCount, source, "time");
@@ -582,13 +604,17 @@ Columns chooseColumns(const Layout& layout, const ReadOptions& options, const st
     }
     if (options.ignoreRate) columns.rate.reset();
     if (!columns.time)
-        throw GaugeFileError(source + ": no column of the header is a time (names with time, elapsed or date; the header "
-                                      "has " + headerNames(names) + "); name it with --time-column");
+        throw GaugeFileError(source +
+                             ": no column of the header is a time (names with time, elapsed or date; the header "
+                             "has " +
+                             headerNames(names) + "); name it with --time-column");
     if (!columns.pressure)
-        throw GaugeFileError(source + ": no column of the header is a pressure (names with pressure, press, BHP or WHP, "
-                                      "or a pressure unit; the header has " + headerNames(names) +
-                             "); name it with --pressure-column");
-    if (columns.time == columns.pressure || (columns.rate && (columns.rate == columns.time || columns.rate == columns.pressure)))
+        throw GaugeFileError(source +
+                             ": no column of the header is a pressure (names with pressure, press, BHP or WHP, "
+                             "or a pressure unit; the header has " +
+                             headerNames(names) + "); name it with --pressure-column");
+    if (columns.time == columns.pressure ||
+        (columns.rate && (columns.rate == columns.time || columns.rate == columns.pressure)))
         throw GaugeFileError(source + ": one column cannot be two of time, pressure and rate");
     for (std::size_t i = 0; i < names.size(); ++i)
         if (i != *columns.time && i != *columns.pressure && (!columns.rate || i != *columns.rate) &&
@@ -607,15 +633,20 @@ Unit chooseUnit(const Layout& layout, std::size_t column, const std::optional<Un
     Unit fromHeader{};
     const bool known = !written.empty() && fromName(written, fromHeader);
     if (!written.empty() && !known)
-        throw GaugeFileError(source + ": " + label + " has the unit '" + written + "', which is not a " + what + " unit (" + units + ")");
+        throw GaugeFileError(source + ": " + label + " has the unit '" + written + "', which is not a " + what +
+                             " unit (" + units + ")");
     if (known && option && *option != fromHeader)
         throw GaugeFileError(source + ": the " + what + " unit given, " + unitName(*option) + ", contradicts " + label);
     if (!known && !option && !fallback)
-        throw GaugeFileError(source + ": " + label + (std::string(what) == "time" ? " holds elapsed times without a unit" : " does not say its unit") +
-                             "; give the " + what + " unit (--" + what + "-unit " + units + ")");
+        throw GaugeFileError(
+            source + ": " + label +
+            (std::string(what) == "time" ? " holds elapsed times without a unit" : " does not say its unit") +
+            "; give the " + what + " unit (--" + what + "-unit " + units + ")");
     const Unit unit = known ? fromHeader : option ? *option : *fallback;
     description = label + " in " + unitName(unit) +
-                  (known ? " (unit from the header)" : option ? " (unit from the options)" : " (the default unit: the file states none)");
+                  (known    ? " (unit from the header)"
+                   : option ? " (unit from the options)"
+                            : " (the default unit: the file states none)");
     return unit;
 }
 
@@ -629,12 +660,12 @@ struct Units {
 Units chooseUnits(const Layout& layout, const Columns& columns, const ReadOptions& options, const std::string& source,
                   GaugeRecord& record) {
     Units units;
-    units.pressure = chooseUnit(layout, *columns.pressure, options.pressureUnit, options.defaultPressureUnit,
-                                pressureUnitFromName, "pressure",
-                                "psi, kPa, MPa or bar", source, record.pressureSource);
+    units.pressure =
+        chooseUnit(layout, *columns.pressure, options.pressureUnit, options.defaultPressureUnit, pressureUnitFromName,
+                   "pressure", "psi, kPa, MPa or bar", source, record.pressureSource);
     if (columns.rate)
-        units.rate = chooseUnit(layout, *columns.rate, options.rateUnit, std::optional<RateUnit>(), rateUnitFromName, "rate",
-                                "bbl/min, bbl/day, m3/min or l/min", source, record.rateSource);
+        units.rate = chooseUnit(layout, *columns.rate, options.rateUnit, std::optional<RateUnit>(), rateUnitFromName,
+                                "rate", "bbl/min, bbl/day, m3/min or l/min", source, record.rateSource);
     else
         record.rateSource = "no rate column";
     // Stamps or numbers: the first row decides, and the header must agree.
@@ -646,9 +677,8 @@ Units chooseUnits(const Layout& layout, const Columns& columns, const ReadOption
     const std::string label = columnLabel(*columns.time, layout.names);
     if (!units.stamped) {
         std::string description;
-        units.time = chooseUnit(layout, *columns.time, options.timeUnit, options.defaultTimeUnit, timeUnitFromName, "time",
-                                "s, min or h", source,
-                                description);
+        units.time = chooseUnit(layout, *columns.time, options.timeUnit, options.defaultTimeUnit, timeUnitFromName,
+                                "time", "s, min or h", source, description);
         record.timeSource = label + ": elapsed time in " + description.substr(label.size() + 4);
     } else if (*columns.time < layout.names.size() && !layout.names[*columns.time].unit.empty()) {
         throw GaugeFileError(source + ": " + label + " names a unit but holds date-time stamps");
@@ -685,7 +715,8 @@ std::string readRowStamp(const std::vector<std::string_view>& fields, const Colu
         return columnLabel(*columns.time, names) + " '" + std::string(trim(fields[*columns.time])) + "': " + reason;
     if (columns.date) {
         StampText day;
-        if (!parseStamp(fields[*columns.date], day, reason) || !day.hasDate || day.hasTime || !stamp.hasTime || stamp.hasDate)
+        if (!parseStamp(fields[*columns.date], day, reason) || !day.hasDate || day.hasTime || !stamp.hasTime ||
+            stamp.hasDate)
             return "the date and time-of-day columns do not hold a date and a time of day";
         day.hasTime = true;
         day.secondsOfDay = stamp.secondsOfDay;
@@ -701,8 +732,9 @@ std::string readRowStamp(const std::vector<std::string_view>& fields, const Colu
 std::string magnitudeProblem(const Columns& columns, const std::vector<HeaderColumn>& names, bool stamped,
                              double seconds, double psi, double bblPerMinute) {
     const auto tooLarge = [&](std::size_t c, double value, const char* unit, double largest) {
-        return columnLabel(c, names) + " holds " + shortNumber(value) + " " + unit + ", beyond any measurement (at most " +
-               shortNumber(largest) + " " + unit + "); is it the right column, unit or exponent?";
+        return columnLabel(c, names) + " holds " + shortNumber(value) + " " + unit +
+               ", beyond any measurement (at most " + shortNumber(largest) + " " + unit +
+               "); is it the right column, unit or exponent?";
     };
     if (!stamped && !(std::fabs(seconds) <= kLargestElapsedSeconds))
         return tooLarge(*columns.time, seconds, "s", kLargestElapsedSeconds);
@@ -755,12 +787,16 @@ void readRows(std::string_view text, const Layout& layout, const Columns& column
         std::string why = fieldCountProblem(layout, fields.size(), needed);
         double t = 0.0, p = 0.0, q = 0.0;
         StampText stamp;
-        if (why.empty() && units.stamped) why = readRowStamp(fields, columns, names, stamp);
-        else if (why.empty() && !parseNumber(fields[*columns.time], decimal, t)) why = notANumber(*columns.time, fields);
-        if (why.empty() && !parseNumber(fields[*columns.pressure], decimal, p)) why = notANumber(*columns.pressure, fields);
+        if (why.empty() && units.stamped)
+            why = readRowStamp(fields, columns, names, stamp);
+        else if (why.empty() && !parseNumber(fields[*columns.time], decimal, t))
+            why = notANumber(*columns.time, fields);
+        if (why.empty() && !parseNumber(fields[*columns.pressure], decimal, p))
+            why = notANumber(*columns.pressure, fields);
         if (why.empty() && columns.rate && !parseNumber(fields[*columns.rate], decimal, q))
             why = notANumber(*columns.rate, fields);
-        if (why.empty()) why = magnitudeProblem(columns, names, units.stamped, t * timeFactor, p * pressureFactor, q * rateFactor);
+        if (why.empty())
+            why = magnitudeProblem(columns, names, units.stamped, t * timeFactor, p * pressureFactor, q * rateFactor);
         if (!why.empty()) {
             problems.push_back({number, why});
             continue;
@@ -803,7 +839,8 @@ DateOrder chooseDateOrder(const std::vector<RowStamp>& stamps, const GaugeRecord
         return DateOrder::yearFirst;
     }
     if (options.dateOrder && *options.dateOrder != DateOrder::yearFirst) {
-        how = std::string(*options.dateOrder == DateOrder::dayFirst ? "day first" : "month first") + " (from the options)";
+        how = std::string(*options.dateOrder == DateOrder::dayFirst ? "day first" : "month first") +
+              " (from the options)";
         return *options.dateOrder;
     }
     if (dayFits && !monthFits) {
@@ -819,12 +856,14 @@ DateOrder chooseDateOrder(const std::vector<RowStamp>& stamps, const GaugeRecord
                              ": every date reads either day first or month first; give the date format (--date-format "
                              "day-first or month-first)");
     throw GaugeFileError(source + ": no one date order fits every line (line " + std::to_string(dayLine) +
-                         " reads only day first, line " + std::to_string(monthLine) + " only month first); give the date format (--date-format day-first or month-first)");
+                         " reads only day first, line " + std::to_string(monthLine) +
+                         " only month first); give the date format (--date-format day-first or month-first)");
 }
 
 // Seconds since the first row from the stamps, days and seconds kept apart
 // so that a long test keeps its fractions of a second.
-void placeStamps(const std::vector<RowStamp>& stamps, DateOrder order, GaugeRecord& record, std::vector<LineProblem>& problems) {
+void placeStamps(const std::vector<RowStamp>& stamps, DateOrder order, GaugeRecord& record,
+                 std::vector<LineProblem>& problems) {
     std::vector<char> bad(record.seconds.size(), 0);
     std::int64_t day0 = 0;
     double second0 = 0.0;
@@ -862,9 +901,11 @@ void dropNonIncreasing(GaugeRecord& record, std::vector<LineProblem>& problems) 
             continue;
         }
         drop[i] = 1;
-        problems.push_back({record.lines[i], std::string("the time ") +
-                                                 (record.seconds[i] == record.seconds[last] ? "repeats that of" : "goes back before that of") +
-                                                 " line " + std::to_string(record.lines[last])});
+        problems.push_back(
+            {record.lines[i],
+             std::string("the time ") +
+                 (record.seconds[i] == record.seconds[last] ? "repeats that of" : "goes back before that of") +
+                 " line " + std::to_string(record.lines[last])});
     }
     keepRows(record, drop);
 }
@@ -879,8 +920,9 @@ namespace {
 // form feed), in the first 64 kB.
 void requireText(std::string_view text, const std::string& source) {
     if (text.substr(0, 4) == std::string_view("PK\x03\x04", 4))
-        throw GaugeFileError(source + " is a zip archive (a spreadsheet workbook such as .xlsx?); save the sheet as CSV "
-                                      "or text and give that file");
+        throw GaugeFileError(source +
+                             " is a zip archive (a spreadsheet workbook such as .xlsx?); save the sheet as CSV "
+                             "or text and give that file");
     const std::string_view head = text.substr(0, 65536);
     std::size_t odd = 0;
     for (std::size_t i = 0; i < head.size(); ++i) {
@@ -930,7 +972,8 @@ void refuseSplitThousands(const Layout& layout, const Columns& columns, const Re
                                  std::string(trim(fields[*c])) + "," + std::string(next) +
                                  "' looks like a number whose thousands separator must be quoted in a "
                                  "comma-separated file (\"4,957.40\"), or left out; if column " +
-                                 std::to_string(*c + 2) + " is a quantity of its own, name the columns in a header "
+                                 std::to_string(*c + 2) +
+                                 " is a quantity of its own, name the columns in a header "
                                  "or with --pressure-column");
     }
 }
@@ -953,8 +996,9 @@ GaugeRecord parseGaugeText(std::string_view text, const std::string& source, con
     const Columns columns = chooseColumns(layout, options, source, record);
     const Units units = chooseUnits(layout, columns, options, source, record);
     refuseSplitThousands(layout, columns, options, source);
-    record.decimalMark = options.decimalMark ? options.decimalMark
-                                             : decideDecimalMark(text, layout.delimiter, layout.firstRowLine, columns, source);
+    record.decimalMark = options.decimalMark
+                             ? options.decimalMark
+                             : decideDecimalMark(text, layout.delimiter, layout.firstRowLine, columns, source);
     std::vector<LineProblem> problems;
     std::vector<RowStamp> stamps;
     if (!units.stamped) record.elapsedUnit = units.time;
@@ -963,13 +1007,15 @@ GaugeRecord parseGaugeText(std::string_view text, const std::string& source, con
     if (units.stamped) {
         std::string how;
         const DateOrder order = chooseDateOrder(stamps, record, options, source, how);
-        record.timeSource = columnLabel(*columns.time, layout.names) +
-                            (columns.date ? " with the date in " + columnLabel(*columns.date, layout.names) : std::string()) +
-                            ": date-time stamps, " + how;
+        record.timeSource =
+            columnLabel(*columns.time, layout.names) +
+            (columns.date ? " with the date in " + columnLabel(*columns.date, layout.names) : std::string()) +
+            ": date-time stamps, " + how;
         placeStamps(stamps, order, record, problems);
     }
     dropNonIncreasing(record, problems);
-    std::sort(problems.begin(), problems.end(), [](const LineProblem& a, const LineProblem& b) { return a.line < b.line; });
+    std::sort(problems.begin(), problems.end(),
+              [](const LineProblem& a, const LineProblem& b) { return a.line < b.line; });
     if (!problems.empty() && !options.skipBadLines) failOnProblems(problems, source);
     record.dropped = std::move(problems);
     if (record.seconds.size() < 2) throw GaugeFileError(source + ": fewer than two usable rows");

@@ -72,8 +72,8 @@ const char* unitName(PressureUnit unit);
 const char* unitName(RateUnit unit);
 
 struct ReadOptions {
-    char delimiter = 0;         // ',', ';', '\t' or ' ' (blanks); 0: from the first line
-    char decimalMark = 0;       // '.' or ','; 0: from the numbers
+    char delimiter = 0;          // ',', ';', '\t' or ' ' (blanks); 0: from the first line
+    char decimalMark = 0;        // '.' or ','; 0: from the numbers
     std::optional<bool> header;  // unset: from the first line
     // A column by its 1-based number or its header name; empty: from the header.
     std::string timeColumn, dateColumn, pressureColumn, rateColumn;
@@ -112,13 +112,13 @@ struct LineProblem {
 // The samples, in the file's order, and how each was read.
 struct GaugeRecord {
     std::string source;
-    std::vector<double> seconds;       // since the first usable row
+    std::vector<double> seconds;  // since the first usable row
     std::vector<double> psi;
-    std::vector<double> bblPerMinute;  // empty without a rate column
-    std::vector<std::uint32_t> lines;  // the file's line number of each sample
+    std::vector<double> bblPerMinute;     // empty without a rate column
+    std::vector<std::uint32_t> lines;     // the file's line number of each sample
     std::optional<TimeUnit> elapsedUnit;  // the time column's unit; unset for date-time stamps
-    std::vector<double> written;       // with keepWrittenTimes: each elapsed time as written, in elapsedUnit
-    std::string firstStamp;            // ISO 8601 text of the first row's stamp; empty for elapsed time
+    std::vector<double> written;          // with keepWrittenTimes: each elapsed time as written, in elapsedUnit
+    std::string firstStamp;               // ISO 8601 text of the first row's stamp; empty for elapsed time
     // One sentence each: which column, which unit, and where that came from.
     std::string timeSource, pressureSource, rateSource;
     char delimiter = ',';

@@ -32,8 +32,10 @@ void fromRate(const GaugeRecord& r, Injection& in) {
     for (std::size_t i = 0; i < n; ++i) {
         if (q[i] <= pumping) continue;
         if (first == n) first = i;
-        if (i > 0 && q[i - 1] <= pumping) ++in.pumpingPeriods;
-        else if (i == 0) ++in.pumpingPeriods;
+        if (i > 0 && q[i - 1] <= pumping)
+            ++in.pumpingPeriods;
+        else if (i == 0)
+            ++in.pumpingPeriods;
         last = i;
         rates.push_back(q[i]);
     }
@@ -62,7 +64,8 @@ void fromPressure(const GaugeRecord& r, Injection& in) {
     const std::vector<double>& t = r.seconds;
     const std::size_t n = p.size();
     const std::size_t peak = static_cast<std::size_t>(std::max_element(p.begin(), p.end()) - p.begin());
-    if (peak + kSlopeSamples + 1 >= n) throw GaugeFileError(r.source + ": the pressure peaks at the end of the record: there is no fall-off");
+    if (peak + kSlopeSamples + 1 >= n)
+        throw GaugeFileError(r.source + ": the pressure peaks at the end of the record: there is no fall-off");
     const double low = *std::min_element(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(peak) + 1);
     const double level = low + kRiseFraction * (p[peak] - low);
     std::size_t up = peak;
@@ -84,20 +87,23 @@ void fromPressure(const GaugeRecord& r, Injection& in) {
     for (std::size_t j = steepest; j < steepest + kSlopeSamples; ++j)
         if (p[j + 1] - p[j] < p[stop + 1] - p[stop]) stop = j;
     // (A window that would run past the last sample has no slope.)
-    while (stop > peak && stop - 1 < m && slope[stop - 1] < kSteepFraction * slope[steepest] && p[stop] - p[stop - 1] < 0.0 &&
-           p[stop] - p[stop - 1] < kSteepFraction * (p[stop + 1] - p[stop]))
+    while (stop > peak && stop - 1 < m && slope[stop - 1] < kSteepFraction * slope[steepest] &&
+           p[stop] - p[stop - 1] < 0.0 && p[stop] - p[stop - 1] < kSteepFraction * (p[stop + 1] - p[stop]))
         --stop;
     in.shutInSeconds = t[stop];
     in.shutInMethod = "the sample before the steepest pressure fall after the peak (no rate column)";
-    if (up == 0) in.warnings.push_back("the pressure rises from the first sample: the injection may have started before it");
+    if (up == 0)
+        in.warnings.push_back("the pressure rises from the first sample: the injection may have started before it");
 }
 
 }  // namespace
 
 Injection findInjection(const GaugeRecord& r, const InjectionOptions& o) {
     Injection in;
-    if (r.hasRate()) fromRate(r, in);
-    else if (!o.startSeconds || !o.shutInSeconds) fromPressure(r, in);
+    if (r.hasRate())
+        fromRate(r, in);
+    else if (!o.startSeconds || !o.shutInSeconds)
+        fromPressure(r, in);
     if (o.startSeconds) {
         in.startSeconds = *o.startSeconds;
         in.startMethod = "given";
@@ -108,8 +114,8 @@ Injection findInjection(const GaugeRecord& r, const InjectionOptions& o) {
     }
     const std::vector<double>& t = r.seconds;
     if (!(in.shutInSeconds > in.startSeconds))
-        throw GaugeFileError(r.source + ": the injection would stop (" + seconds(in.shutInSeconds) + ") before it starts (" +
-                             seconds(in.startSeconds) + ")");
+        throw GaugeFileError(r.source + ": the injection would stop (" + seconds(in.shutInSeconds) +
+                             ") before it starts (" + seconds(in.startSeconds) + ")");
     if (in.shutInSeconds < t.front() || in.shutInSeconds >= t.back())
         throw GaugeFileError(r.source + ": the shut-in, " + seconds(in.shutInSeconds) + ", is not inside the record");
     in.firstFallOff = static_cast<std::size_t>(std::upper_bound(t.begin(), t.end(), in.shutInSeconds) - t.begin());
@@ -121,7 +127,8 @@ Injection findInjection(const GaugeRecord& r, const InjectionOptions& o) {
         const std::size_t end = std::min(in.firstFallOff, t.size() - 1);
         double volume = 0.0;
         for (std::size_t k = i; k < end; ++k)
-            volume += 0.5 * (std::max(0.0, r.bblPerMinute[k]) + std::max(0.0, r.bblPerMinute[k + 1])) * (t[k + 1] - t[k]) / 60.0;
+            volume += 0.5 * (std::max(0.0, r.bblPerMinute[k]) + std::max(0.0, r.bblPerMinute[k + 1])) *
+                      (t[k + 1] - t[k]) / 60.0;
         in.volumeBbl = volume;
         in.volumeMethod = "the rate integrated over the injection (trapezoids)";
         in.meanRate = volume / (in.injectionSeconds() / 60.0);

@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <fmt/format.h>
+#include <cstdio>
 #include <string_view>
 
 #include "errors.h"
@@ -27,7 +27,8 @@ ModelProblem problem(const std::string& file, int line, const std::string& messa
 // model opens anything. A missing file is the model's to report.
 bool specialFiles(const std::string& directoryText, DataCheck& check) {
     bool found = false;
-    for (const auto& [name, role] : {std::pair{kControlFileName, kControlFileRole}, std::pair{kGridFileName, kGridFileRole}}) {
+    for (const auto& [name, role] :
+         {std::pair{kControlFileName, kControlFileRole}, std::pair{kGridFileName, kGridFileRole}}) {
         const std::string path = directoryText + name;
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0) continue;
@@ -95,12 +96,12 @@ void gridSurplus(const std::string& path, DataCheck& check) {
         ++surplus;
         skipSeparators();
     }
-    check.problems.push_back(problem(
-        path, surplusLine,
-        fmt::format("{} more values follow the grid's 201 x 201; the model would ignore them and use the first "
-                    "40401, so this is not the grid it expects (a grid twice over, or values in front of it)",
-                    surplus),
-        false));
+    check.problems.push_back(
+        problem(path, surplusLine,
+                fmt::format("{} more values follow the grid's 201 x 201; the model would ignore them and use the first "
+                            "40401, so this is not the grid it expects (a grid twice over, or values in front of it)",
+                            surplus),
+                false));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "host/data_directory.h"
 
+#include <fmt/format.h>
 #include <cstdlib>
 #include <filesystem>
-#include <fmt/format.h>
 
 #include "errors.h"
 #include "inputs/input_file.h"
@@ -60,13 +60,15 @@ std::string modelDirectoryText(const std::string& directory) {
 
 std::string modelDataDirectory(const std::string& directory) {
     std::string text = modelDirectoryText(directory);
-    for (const auto& [name, role] : {std::pair{kControlFileName, kControlFileRole}, std::pair{kGridFileName, kGridFileRole}}) {
+    for (const auto& [name, role] :
+         {std::pair{kControlFileName, kControlFileRole}, std::pair{kGridFileName, kGridFileRole}}) {
         std::error_code e;
         const fs::path path = fs::path(text) / name;
         if (!fs::exists(path, e))
-            throw DirectoryError(fmt::format("the data directory {} has no '{}'; the model needs it to run (see: "
-                                             "quenlor check {})",
-                                             text, name, text));
+            throw DirectoryError(
+                fmt::format("the data directory {} has no '{}'; the model needs it to run (see: "
+                            "quenlor check {})",
+                            text, name, text));
         // A FIFO or a device under the name would block or flood the model's reader.
         try {
             requireInputFile(path.string(), role);

@@ -34,8 +34,8 @@ struct ModelLibrary::Functions {
     void (*getRealParameterInfo)(std::int32_t, double*, double*, double*, std::int32_t*, char*, std::int32_t*);
     void (*getRealSpaceSolution)(double, double*);
     void (*initDll)();
-    void (*setActiveLayerFullModel)(std::int32_t, const double*, double, double, double, double, double, double,
-                                    double, double, double);
+    void (*setActiveLayerFullModel)(std::int32_t, const double*, double, double, double, double, double, double, double,
+                                    double, double);
     void (*setDllPath)(const char*, std::int32_t);
     void (*skinImplementedYet)(std::int32_t*);
     void (*solutionType)(std::int32_t*);
@@ -48,8 +48,7 @@ ModelLibrary::ModelLibrary(const std::string& path) : path_(path) {
     handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_) {
         const char* why = ::dlerror();
-        throw LibraryError("cannot load the model library " + path + ": " + (why ? why : "unknown reason") +
-                           "");
+        throw LibraryError("cannot load the model library " + path + ": " + (why ? why : "unknown reason") + "");
     }
     auto f = std::make_unique<Functions>();
     auto resolve = [&](auto& pointer, const char* name) {

@@ -23,8 +23,10 @@ public:
     std::string modelName() const override { return kModelName; }
     Catalogue catalogue() const override { return builtInCatalogue(); }
     void run(const std::string& dataDirectory, const ModelInputs& inputs, const ControlRecord* held) override {
-        if (held) model_.holdControls(*held);
-        else model_.releaseControls();
+        if (held)
+            model_.holdControls(*held);
+        else
+            model_.releaseControls();
         model_.setDataDirectory(dataDirectory);
         model_.setActiveLayer(inputs.parameters.data(), inputs.layer.data());
     }

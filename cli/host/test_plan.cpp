@@ -62,8 +62,9 @@ RunControls plannedControls(const std::string& dataDirectory, const ModelInputs&
         if (!p.warning) ++errors;
     }
     if (errors > 0)
-        throw DataRejected("the model refuses the run planned for this test (the problems above name the control "
-                           "values as records of a control file)");
+        throw DataRejected(
+            "the model refuses the run planned for this test (the problems above name the control "
+            "values as records of a control file)");
     return r;
 }
 

@@ -43,10 +43,10 @@ bool controlFileNamed(const std::string& dataOption);
 struct RunControls {
     std::string dataDirectory;  // the model's text, ending with '/'
     bool planned = false;
-    plan::RunPlan plan;          // when planned
-    TestHours hours;             // when planned
-    ControlRecord controls{};    // the plan's, or the control file's as a run reads it
-    RunSpan span{};              // what a run with the controls appends
+    plan::RunPlan plan;            // when planned
+    TestHours hours;               // when planned
+    ControlRecord controls{};      // the plan's, or the control file's as a run reads it
+    RunSpan span{};                // what a run with the controls appends
     double planningSeconds = 0.0;  // the plan's own time, without the model's checks
 
     // The controls to hold in the model: the plan's, or none (the file).

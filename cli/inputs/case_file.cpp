@@ -2,9 +2,9 @@
 
 #include <toml++/toml.h>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 #include <set>
 
 #include "errors.h"
@@ -112,9 +112,12 @@ public:
             }
             const std::string normalised = normaliseName(name);
             Section kind = Section::top;
-            if (normalised == "parameters") kind = Section::parameters;
-            else if (normalised == "layer") kind = Section::layer;
-            else if (normalised == "injection" && sections == CaseSections::inputsAndInjection) kind = Section::injection;
+            if (normalised == "parameters")
+                kind = Section::parameters;
+            else if (normalised == "layer")
+                kind = Section::layer;
+            else if (normalised == "injection" && sections == CaseSections::inputsAndInjection)
+                kind = Section::injection;
             else
                 throw InputFileError(where(node) + "unknown section [" + std::string(name) + "] (the sections are " +
                                      (sections == CaseSections::inputsAndInjection
@@ -123,16 +126,20 @@ public:
             for (const auto& [innerKey, inner] : *section)
                 entries.push_back({kind, std::string(innerKey.str()), &inner, lineOf(inner)});
         }
-        std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.line < b.line; });
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const Entry& a, const Entry& b) { return a.line < b.line; });
         for (const Entry& e : entries) {
-            if (e.section == Section::injection) injection(e.key, *e.node);
-            else value(e.key, *e.node, e.section);
+            if (e.section == Section::injection)
+                injection(e.key, *e.node);
+            else
+                value(e.key, *e.node, e.section);
         }
         if (rateNode_ && rateFactorNode_) {
             const bool rateLater = lineOf(*rateNode_) > lineOf(*rateFactorNode_);
             const toml::node& later = rateLater ? *rateNode_ : *rateFactorNode_;
             const toml::node& earlier = rateLater ? *rateFactorNode_ : *rateNode_;
-            throw InputFileError(where(later) + "the injection rate and the layer's qB are the same value, which line " +
+            throw InputFileError(where(later) +
+                                 "the injection rate and the layer's qB are the same value, which line " +
                                  std::to_string(lineOf(earlier)) + " sets as well; keep one");
         }
     }
@@ -142,7 +149,9 @@ public:
 private:
     static std::size_t lineOf(const toml::node& node) { return node.source().begin.line; }
 
-    std::string where(const toml::node& node) const { return out_.path + " line " + std::to_string(lineOf(node)) + ": "; }
+    std::string where(const toml::node& node) const {
+        return out_.path + " line " + std::to_string(lineOf(node)) + ": ";
+    }
 
     double number(std::string_view key, const toml::node& node) const {
         if (auto f = node.as_floating_point()) {
@@ -176,9 +185,9 @@ private:
             const char* what = section == Section::parameters ? "parameter"
                                : section == Section::layer    ? "layer value"
                                                               : "name";
-            throw InputFileError(where(node) + "unknown " + what + " '" + std::string(key) + "' (parameters: " +
-                                 shortNames(catalogue_) + " or their long names; layer values: " + layerSymbols() +
-                                 " or their words)");
+            throw InputFileError(where(node) + "unknown " + what + " '" + std::string(key) +
+                                 "' (parameters: " + shortNames(catalogue_) +
+                                 " or their long names; layer values: " + layerSymbols() + " or their words)");
         }
         if (const std::string problem = physicalProblem(catalogue_, parameter, layer, v); !problem.empty())
             throw InputFileError(where(node) + problem);
@@ -198,8 +207,8 @@ private:
         if (name != "hours" && name != "rate")
             throw InputFileError(where(node) + "unknown name '" + std::string(key) +
                                  "' in [injection] (the names are hours and rate)");
-        const PhysicalRange range = name == "hours" ? PhysicalRange{0.0, 1e6, false, true, "h", ""}
-                                                    : layerRange(kRateFactor);
+        const PhysicalRange range =
+            name == "hours" ? PhysicalRange{0.0, 1e6, false, true, "h", ""} : layerRange(kRateFactor);
         if (!inRange(range, v))
             throw InputFileError(where(node) + "the injection " + name + " is " + exactText(v) + "; it must be " +
                                  rangeText(range));
@@ -222,9 +231,10 @@ CaseFile parseCaseText(std::string_view text, const std::string& source, const C
                        CaseSections sections) {
     const auto [depth, line] = deepestNesting(text);
     if (depth > kCaseNestingLimit)
-        throw InputFileError(fmt::format("{} line {}: the keys and brackets nest {} levels deep; a case file needs two "
-                                         "(a section and a name) and may use at most {}",
-                                         source, line, depth, kCaseNestingLimit));
+        throw InputFileError(
+            fmt::format("{} line {}: the keys and brackets nest {} levels deep; a case file needs two "
+                        "(a section and a name) and may use at most {}",
+                        source, line, depth, kCaseNestingLimit));
     toml::table table;
     try {
         table = toml::parse(text, source);
@@ -245,8 +255,10 @@ CaseFile readCaseFile(const std::string& path, const Catalogue& catalogue, CaseS
 
 void applyCaseFile(const CaseFile& caseFile, ModelInputs& inputs) {
     for (const CaseFile::Value& v : caseFile.values) {
-        if (v.parameter >= 0) inputs.parameters[v.parameter] = v.value;
-        else inputs.layer[v.layer] = v.value;
+        if (v.parameter >= 0)
+            inputs.parameters[v.parameter] = v.value;
+        else
+            inputs.layer[v.layer] = v.value;
     }
     if (caseFile.injectionRate) inputs.layer[kRateFactor] = *caseFile.injectionRate;
 }

@@ -32,8 +32,8 @@
 namespace quenlor {
 
 enum class CaseSections {
-    inputs,               // [parameters] and [layer]
-    inputsAndInjection,   // and [injection]
+    inputs,              // [parameters] and [layer]
+    inputsAndInjection,  // and [injection]
 };
 
 struct CaseFile {

@@ -17,8 +17,10 @@ Catalogue builtInCatalogue() {
 std::string normaliseName(std::string_view name) {
     std::string out;
     for (char c : name) {
-        if (c >= 'A' && c <= 'Z') out += static_cast<char>(c - 'A' + 'a');
-        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) out += c;
+        if (c >= 'A' && c <= 'Z')
+            out += static_cast<char>(c - 'A' + 'a');
+        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+            out += c;
     }
     return out;
 }
@@ -42,8 +44,8 @@ std::string shortNames(const Catalogue& catalogue) {
 int requireParameter(const Catalogue& catalogue, std::string_view name, const std::string& context) {
     const int index = findParameter(catalogue, name);
     if (index < 0)
-        throw InputError(context + "unknown parameter '" + std::string(name) + "' (parameters: " +
-                         shortNames(catalogue) + " or their long names)");
+        throw InputError(context + "unknown parameter '" + std::string(name) +
+                         "' (parameters: " + shortNames(catalogue) + " or their long names)");
     return index;
 }
 

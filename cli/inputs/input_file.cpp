@@ -77,10 +77,14 @@ int openChecked(const std::string& path, const InputFileRole& role, std::size_t&
 std::string sizeText(std::size_t bytes) {
     char text[64];
     const double b = static_cast<double>(bytes);
-    if (bytes < 1000) std::snprintf(text, sizeof text, "%zu bytes", bytes);
-    else if (b < 1e6) std::snprintf(text, sizeof text, "%.3g kB", b / 1e3);
-    else if (b < 1e9) std::snprintf(text, sizeof text, "%.3g MB", b / 1e6);
-    else std::snprintf(text, sizeof text, "%.3g GB", b / 1e9);
+    if (bytes < 1000)
+        std::snprintf(text, sizeof text, "%zu bytes", bytes);
+    else if (b < 1e6)
+        std::snprintf(text, sizeof text, "%.3g kB", b / 1e3);
+    else if (b < 1e9)
+        std::snprintf(text, sizeof text, "%.3g MB", b / 1e6);
+    else
+        std::snprintf(text, sizeof text, "%.3g GB", b / 1e9);
     return text;
 }
 

@@ -20,12 +20,11 @@ namespace quenlor {
 // What a file is for ("case file"), and the most it may hold.
 struct InputFileRole {
     const char* what;
-    std::size_t limit;  // bytes
+    std::size_t limit;        // bytes
     const char* limitReason;  // why no sensible file of the kind is larger
 };
 
-inline constexpr InputFileRole kCaseFileRole{"case file", std::size_t{1} << 20,
-                                             "a case file sets a few dozen values"};
+inline constexpr InputFileRole kCaseFileRole{"case file", std::size_t{1} << 20, "a case file sets a few dozen values"};
 inline constexpr InputFileRole kGaugeFileRole{
     "gauge file", std::size_t{512} << 20,
     "that is some 15 million rows, a month of 1-second samples with a date, a pressure and a rate"};

@@ -65,24 +65,24 @@ namespace {
 // The ranges, with why their ends lie where they do. Lengths in ft,
 // pressures in psi, times in hours.
 const PhysicalRange kParameterRanges[kHostParameterCount] = {
-    {0.0, 1e9, true, true, "", ""},           // Vw: none at all to a billion (of the host's unit)
+    {0.0, 1e9, true, true, "", ""},  // Vw: none at all to a billion (of the host's unit)
     {0.0, 1e6, true, true, "", "a skin of damage is not negative"},  // S(Fracture)
-    {0.0, 1e5, false, true, "ft", ""},        // Xf: 19 miles is far past any fracture
-    {0.0, 1e5, false, true, "ft", ""},        // hf1
-    {0.0, 1e5, false, true, "ft", ""},        // hf2
+    {0.0, 1e5, false, true, "ft", ""},                               // Xf: 19 miles is far past any fracture
+    {0.0, 1e5, false, true, "ft", ""},                               // hf1
+    {0.0, 1e5, false, true, "ft", ""},                               // hf2
     {0.0, 1e12, false, true, "", "the conductivity is positive; a very large one is an infinite-conductivity fracture"},
     {0.0, 1e6, true, true, "psi", "a stress contrast is not negative"},  // S1
     {0.0, 1e6, true, true, "psi", "a stress contrast is not negative"},  // S2
     {0.0, 1e6, true, true, "h", "hours from the start of injection"},    // t(close)
-    {0.0, 1e6, true, true, "", ""},           // shrinkage delay
-    {1.0, 1e9, true, true, "psi", "psi, not GPa or MPa"},  // Young's modulus: steel is 3e7 psi
+    {0.0, 1e6, true, true, "", ""},                                      // shrinkage delay
+    {1.0, 1e9, true, true, "psi", "psi, not GPa or MPa"},                // Young's modulus: steel is 3e7 psi
     {-1.0, 1.0, false, false, "", "an elastic solid's Poisson's ratio lies between -1 and 0.5"},
 };
 
 // Host order; positions 3 and 4 are not used.
 const PhysicalRange kLayerRanges[kHostLayerValueCount] = {
-    {1e-12, 1e7, true, true, "md", "millidarcies"},           // k: a picodarcy to 10 kilodarcies
-    {1e-3, 1e5, true, true, "ft", "feet"},                    // h
+    {1e-12, 1e7, true, true, "md", "millidarcies"},                  // k: a picodarcy to 10 kilodarcies
+    {1e-3, 1e5, true, true, "ft", "feet"},                           // h
     {1e-3, 1e3, true, true, "ft", "feet, a radius not a diameter"},  // rw
     {0.0, 0.0, true, true, "", ""},
     {0.0, 0.0, true, true, "", ""},
@@ -92,9 +92,7 @@ const PhysicalRange kLayerRanges[kHostLayerValueCount] = {
     {0.0, 1e7, false, true, "bbl/day", "barrels a day, the rate times the formation volume factor"},  // qB
 };
 
-std::string withUnit(double v, const char* unit) {
-    return *unit ? exactText(v) + " " + unit : exactText(v);
-}
+std::string withUnit(double v, const char* unit) { return *unit ? exactText(v) + " " + unit : exactText(v); }
 
 }  // namespace
 
@@ -109,8 +107,7 @@ bool inRange(const PhysicalRange& r, double v) {
 }
 
 std::string rangeText(const PhysicalRange& r) {
-    if (r.lowIncluded && r.highIncluded)
-        return "from " + exactText(r.low) + " to " + withUnit(r.high, r.unit);
+    if (r.lowIncluded && r.highIncluded) return "from " + exactText(r.low) + " to " + withUnit(r.high, r.unit);
     return std::string(r.lowIncluded ? "at least " : "above ") + exactText(r.low) + " and " +
            (r.highIncluded ? "at most " : "below ") + withUnit(r.high, r.unit);
 }
@@ -174,17 +171,19 @@ void applyAssignment(const Catalogue& catalogue, ModelInputs& inputs, std::strin
     const int parameter = findParameter(catalogue, name);
     const int layer = parameter < 0 ? findLayerValue(name) : -1;
     if (parameter < 0 && layer < 0)
-        throw InputError(where + ": unknown parameter '" + std::string(name) + "' (parameters: " +
-                         shortNames(catalogue) + " or their long names; layer values: " + layerSymbols() +
-                         " or their words)");
+        throw InputError(where + ": unknown parameter '" + std::string(name) +
+                         "' (parameters: " + shortNames(catalogue) +
+                         " or their long names; layer values: " + layerSymbols() + " or their words)");
     double v = 0.0;
     if (!parseNumber(value, v))
         throw InputError(where + ": '" + std::string(value) +
                          "' is not a number; write a decimal number such as 300, 0.25 or 2e6");
     if (const std::string problem = physicalProblem(catalogue, parameter, layer, v); !problem.empty())
         throw InputError(where + ": " + problem);
-    if (parameter >= 0) inputs.parameters[parameter] = v;
-    else inputs.layer[layer] = v;
+    if (parameter >= 0)
+        inputs.parameters[parameter] = v;
+    else
+        inputs.layer[layer] = v;
 }
 
 std::vector<std::string> rangeWarnings(const Catalogue& catalogue, const ModelInputs& inputs) {
@@ -215,13 +214,14 @@ void requireUsable(const Catalogue& catalogue, const ModelInputs& inputs) {
     // Within the ranges the host's groups stay finite; this guards the
     // ranges themselves.
     const auto& l = inputs.layer;
-    const double hoursPerHostTime = l[kPorosity] * l[kViscosity] * ce * l[kWellRadius] * l[kWellRadius] /
-                                    (0.0002637 * l[kPermeability]);
+    const double hoursPerHostTime =
+        l[kPorosity] * l[kViscosity] * ce * l[kWellRadius] * l[kWellRadius] / (0.0002637 * l[kPermeability]);
     const double psiPerHostPressure = 141.2 * l[kRateFactor] * l[kViscosity] / (l[kPermeability] * l[kThickness]);
     if (!(hoursPerHostTime > 0.0) || !std::isfinite(hoursPerHostTime) || !(psiPerHostPressure > 0.0) ||
         !std::isfinite(psiPerHostPressure))
-        throw InputError("the layer values give no usable time or pressure scale (the host's groups overflow); "
-                         "check their units");
+        throw InputError(
+            "the layer values give no usable time or pressure scale (the host's groups overflow); "
+            "check their units");
 }
 
 double effectiveCompressibility(const ModelInputs& inputs) {

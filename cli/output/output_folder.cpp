@@ -4,12 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fmt/format.h>
 
 #include "errors.h"
 #include "inputs/input_file.h"
@@ -70,8 +70,9 @@ void writeOutputFile(const std::string& path, std::string_view text) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
         throw OutputError(ErrorKind::outputFolder,
-                          path + " is a symbolic link; quenlor does not write through links (remove it, or give "
-                                 "another output folder)");
+                          path +
+                              " is a symbolic link; quenlor does not write through links (remove it, or give "
+                              "another output folder)");
     const fs::path target(path);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string hidden(1, '.');
@@ -91,14 +92,16 @@ void writeOutputFile(const std::string& path, std::string_view text) {
     }
 }
 
-OutputFolder::OutputFolder(const OutputRequest& request) : inputs_(request.inputs), plotsWanted_(request.plots),
-                                                           force_(request.force) {
+OutputFolder::OutputFolder(const OutputRequest& request)
+    : inputs_(request.inputs), plotsWanted_(request.plots), force_(request.force) {
     open(request.directory);
     std::vector<std::string> refused;
     for (const std::string& name : request.files) {
         const std::string problem = problemWith(name);
-        if (!problem.empty()) refused.push_back(problem);
-        else checked_.push_back(name);
+        if (!problem.empty())
+            refused.push_back(problem);
+        else
+            checked_.push_back(name);
     }
     if (!refused.empty()) {
         std::string message = refused.front();
@@ -117,14 +120,15 @@ OutputFolder::OutputFolder(const std::string& directory, bool plots) : plotsWant
 
 void OutputFolder::open(const std::string& directory) {
     if (directory.empty())
-        throw OutputError(ErrorKind::outputFolder, "the output folder is named by an empty text; give a folder with -o");
+        throw OutputError(ErrorKind::outputFolder,
+                          "the output folder is named by an empty text; give a folder with -o");
     std::error_code e;
     directory_ = fs::absolute(directory).lexically_normal().string();
     if (directory_.size() > 1 && directory_.back() == '/') directory_.pop_back();
     const fs::file_status status = fs::status(directory, e);
     if (fs::exists(status) && !fs::is_directory(status))
-        throw OutputError(ErrorKind::outputFolder, "the output folder " + directory +
-                                                       " is a file, not a folder; name a folder with -o");
+        throw OutputError(ErrorKind::outputFolder,
+                          "the output folder " + directory + " is a file, not a folder; name a folder with -o");
     // A missing folder is made when the first file is written, so that a
     // run refused later leaves nothing behind; the nearest folder above it
     // must be one the command can write in.
@@ -138,10 +142,10 @@ void OutputFolder::open(const std::string& directory) {
                                                            existing.string() + " is not a folder");
     }
     if (::access(existing.c_str(), W_OK | X_OK) != 0)
-        throw OutputError(ErrorKind::outputFolder, (create_ ? "cannot create the output folder " + directory + " in " +
-                                                                  existing.string()
-                                                            : "cannot write in the output folder " + directory) +
-                                                       ": " + osReason(errno) + "; name another with -o");
+        throw OutputError(ErrorKind::outputFolder,
+                          (create_ ? "cannot create the output folder " + directory + " in " + existing.string()
+                                   : "cannot write in the output folder " + directory) +
+                              ": " + osReason(errno) + "; name another with -o");
     if (!create_) readManifest();
 }
 
@@ -183,10 +187,10 @@ void OutputFolder::readManifest() {
 }
 
 void OutputFolder::writeManifest() const {
-    std::string text = "# The files quenlor wrote in this folder (hash, size, name), to tell them from yours: a file\n"
-                       "# listed here and unchanged since may be replaced by a later run; any other needs --force.\n";
-    for (const auto& [name, entry] : manifest_)
-        text += fmt::format("{:016x} {} {}\n", entry.hash, entry.size, name);
+    std::string text =
+        "# The files quenlor wrote in this folder (hash, size, name), to tell them from yours: a file\n"
+        "# listed here and unchanged since may be replaced by a later run; any other needs --force.\n";
+    for (const auto& [name, entry] : manifest_) text += fmt::format("{:016x} {} {}\n", entry.hash, entry.size, name);
     writeOutputFile(path(kManifestName), text);
 }
 
@@ -204,8 +208,9 @@ std::string OutputFolder::problemWith(const std::string& name) const {
     }
     if (S_ISLNK(out.st_mode)) {
         if (force_) return {};
-        return file + " is a symbolic link; quenlor does not write through links: remove it, give --force to "
-                      "replace the link itself, or give another output folder with -o";
+        return file +
+               " is a symbolic link; quenlor does not write through links: remove it, give --force to "
+               "replace the link itself, or give another output folder with -o";
     }
     if (!S_ISREG(out.st_mode))
         return file + " is " + (S_ISDIR(out.st_mode) ? "a folder" : "not a regular file") +
@@ -219,8 +224,9 @@ std::string OutputFolder::problemWith(const std::string& name) const {
         } catch (const CommandError&) {
         }
     }
-    return file + (entry == manifest_.end() ? " exists and was not written by quenlor"
-                                            : " was changed since quenlor wrote it") +
+    return file +
+           (entry == manifest_.end() ? " exists and was not written by quenlor"
+                                     : " was changed since quenlor wrote it") +
            "; it is not replaced without --force (or give another output folder with -o)";
 }
 

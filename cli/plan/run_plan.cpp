@@ -123,10 +123,10 @@ int chooseFallOffPeriods(const ControlRecord& c, double closureTime, const PlanO
     const double byEnd = std::ceil(lengths) - 2.0;  // the tail needs the end beyond the equal steps
     const double allowed = std::max(std::min({byRows, byRecords, byBudget, byEnd}), 0.0);
     if (needed > allowed) {
-        const char* why = allowed == byEnd     ? "the end of the test"
-                          : allowed == byRows  ? "the table's rows"
+        const char* why = allowed == byEnd      ? "the end of the test"
+                          : allowed == byRows   ? "the table's rows"
                           : allowed == byBudget ? "the run-time budget"
-                                               : "the step records";
+                                                : "the step records";
         warnings.push_back("the equal steps stop at " + std::to_string(static_cast<long>(allowed)) +
                            " fall-off periods (" + why + "); " + std::to_string(static_cast<long>(needed)) +
                            " would keep the tail's ratio and cover the closure");
@@ -177,8 +177,8 @@ std::vector<FlowPeriod> flowPeriods(double conductivity) {
     } else {
         periods.push_back({"bilinear flow (slope 1/4)", 0.0, kLinearLateCrossing});
     }
-    periods.push_back({"late quarter-power period, where a fractured well reaches pseudo-radial flow", kLinearLateCrossing,
-                       inf});
+    periods.push_back(
+        {"late quarter-power period, where a fractured well reaches pseudo-radial flow", kLinearLateCrossing, inf});
     return periods;
 }
 
@@ -258,11 +258,11 @@ void summarise(const TestDescription& test, const PlanOptions& options, RunPlan&
 
     if (plan.closureInsideTest && closureTime > c.injectionDuration && closureTime > equalEnd)
         plan.warnings.push_back("the closure at " + hours(plan.closureHours) +
-                                " falls in the geometric tail, whose steps grow by " +
-                                std::to_string(plan.tailRatio) + " each");
+                                " falls in the geometric tail, whose steps grow by " + std::to_string(plan.tailRatio) +
+                                " each");
     if (plan.tailRatio > options.tailRatio * (1.0 + 1e-9))
-        plan.warnings.push_back("the tail's steps grow by " + std::to_string(plan.tailRatio) +
-                                " each, more than the " + std::to_string(options.tailRatio) + " planned for");
+        plan.warnings.push_back("the tail's steps grow by " + std::to_string(plan.tailRatio) + " each, more than the " +
+                                std::to_string(options.tailRatio) + " planned for");
     const double firstRow = c.injectionDuration / steps;
     for (const FlowPeriod& f : flowPeriods(test.parameters[kConductivity]))
         if (f.to > firstRow && f.from < c.simulationEndTime) plan.periodsReached.push_back(f);
@@ -305,11 +305,11 @@ std::string describePlan(const RunPlan& plan) {
     const ControlRecord& c = plan.controls;
     std::string out;
     char line[512];
-    std::snprintf(line, sizeof line,
-                  "rows: %d (%d steps per injection, %d equal fall-off periods, %d tail steps)\n", plan.rows,
-                  c.stepsPerInjection, c.falloffPeriods, c.stepsPerInjection);
+    std::snprintf(line, sizeof line, "rows: %d (%d steps per injection, %d equal fall-off periods, %d tail steps)\n",
+                  plan.rows, c.stepsPerInjection, c.falloffPeriods, c.stepsPerInjection);
     out += line;
-    std::snprintf(line, sizeof line, "span: %.4g h to %.4g h; shut-in at %.4g h, equal steps to %.4g h, "
+    std::snprintf(line, sizeof line,
+                  "span: %.4g h to %.4g h; shut-in at %.4g h, equal steps to %.4g h, "
                   "then tail steps growing by %.3f\n",
                   plan.firstRowHours, plan.endHours, plan.shutInHours, plan.equalStepsEndHours, plan.tailRatio);
     out += line;
@@ -318,7 +318,7 @@ std::string describePlan(const RunPlan& plan) {
     out += line;
     if (plan.closureInsideTest)
         std::snprintf(line, sizeof line, "closure: %.4g h, %s\n", plan.closureHours,
-                      plan.closureHours <= plan.shutInHours        ? "during the injection"
+                      plan.closureHours <= plan.shutInHours          ? "during the injection"
                       : plan.closureHours <= plan.equalStepsEndHours ? "inside the equal steps"
                                                                      : "in the tail");
     else

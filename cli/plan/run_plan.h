@@ -78,8 +78,8 @@ inline constexpr int kMinFallOffPeriods = 4;
 // The test: an injection at a constant rate, then a fall-off.
 struct TestDescription {
     double injectionHours = 0.0;
-    double rate = 0.0;          // bbl/day, times the formation volume factor
-    double fallOffHours = 0.0;  // after shut-in
+    double rate = 0.0;                                 // bbl/day, times the formation volume factor
+    double fallOffHours = 0.0;                         // after shut-in
     std::array<double, kParameterCount> parameters{};  // catalogue order
     std::array<double, kLayerValueCount> layer{};      // the host's order; value 9 becomes rate
 
@@ -168,7 +168,6 @@ void writeControlFile(const ControlRecord& controls, const std::filesystem::path
 // The model's own checks of the plan's controls for the test, with the
 // grid of dataDirectory, for the unit-rate run and for the marched
 // shut-in; empty when both accept them.
-std::vector<ModelProblem> checkPlan(const RunPlan& plan, const TestDescription& test,
-                                    const std::string& dataDirectory);
+std::vector<ModelProblem> checkPlan(const RunPlan& plan, const TestDescription& test, const std::string& dataDirectory);
 
 }  // namespace quenlor::plan

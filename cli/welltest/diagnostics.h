@@ -50,9 +50,9 @@ std::vector<double> logTimeDerivative(const std::vector<double>& t, const std::v
 std::vector<double> logSpacedTimes(double first, double last, int perDecade);
 
 struct FallOffPoint {
-    double shutInTime;       // dt
-    double equivalentTime;   // te = tp dt / (tp + dt)
-    double pressureChange;   // p(tp) - p(tp + dt) + p(dt)
+    double shutInTime;      // dt
+    double equivalentTime;  // te = tp dt / (tp + dt)
+    double pressureChange;  // p(tp) - p(tp + dt) + p(dt)
 };
 
 std::vector<FallOffPoint> superposeFallOff(const std::function<double(double)>& response, double injectionTime,

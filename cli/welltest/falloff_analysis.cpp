@@ -146,7 +146,8 @@ void computeCurves(FallOffAnalysis& a) {
     }
     const double firstAllowed = a.dt.front() * std::pow(10.0, a.smoothingCycles);
     a.firstUsable = 1;
-    while (a.firstUsable + 8 < n && (a.dt[a.firstUsable] < firstAllowed || a.blurred(a.firstUsable, 1.0))) ++a.firstUsable;
+    while (a.firstUsable + 8 < n && (a.dt[a.firstUsable] < firstAllowed || a.blurred(a.firstUsable, 1.0)))
+        ++a.firstUsable;
 }
 
 // With the flat stretch [begin, k] of the tangent and `leave`, where dp/dG
@@ -197,9 +198,10 @@ void locateDeparture(FallOffAnalysis& a, std::size_t begin, std::size_t k, std::
     c.G = gc;
     c.dt = shutInTimeAtG(gc, a.injectionSeconds, a.alpha);
     c.p = line.intercept + line.slope * gc;
-    c.note = format("G dp/dG leaves the line through the origin of slope %.4g psi (flat from G = %.3g to %.3g); "
-                    "dp/dG falls %.0f %% below it by G = %.3g",
-                    -line.slope, g[begin], g[k], departure * 100.0, g[leave]);
+    c.note = format(
+        "G dp/dG leaves the line through the origin of slope %.4g psi (flat from G = %.3g to %.3g); "
+        "dp/dG falls %.0f %% below it by G = %.3g",
+        -line.slope, g[begin], g[k], departure * 100.0, g[leave]);
 }
 
 // The tangent point, its flat stretch and where dp/dG leaves the line.
@@ -285,8 +287,9 @@ void complianceMethod(FallOffAnalysis& a) {
 void pickIsip(FallOffAnalysis& a) {
     if (a.tangent.found) {
         a.isip = a.tangent.isip;
-        a.isipMethod = format("the line p = ISIP - m G through the normal-leak-off stretch (G = %.3g to %.3g), at G = 0",
-                              a.g()[a.tangent.first], a.g()[a.tangent.last]);
+        a.isipMethod =
+            format("the line p = ISIP - m G through the normal-leak-off stretch (G = %.3g to %.3g), at G = 0",
+                   a.g()[a.tangent.first], a.g()[a.tangent.last]);
         return;
     }
     std::size_t last = a.firstUsable;
@@ -297,9 +300,10 @@ void pickIsip(FallOffAnalysis& a) {
     if (last < a.firstUsable + 2) last = std::min(a.firstUsable + 2, a.dt.size() - 1);
     const Line line = fitLine(a.g(), a.p, a.firstUsable, last);
     a.isip = line.intercept;
-    a.isipMethod = format("the straight line of p against G from dt = %.4g s to %.4g s (the first half log cycle of "
-                          "usable points), at G = 0: there is no normal-leak-off stretch",
-                          a.dt[a.firstUsable], a.dt[last]);
+    a.isipMethod = format(
+        "the straight line of p against G from dt = %.4g s to %.4g s (the first half log cycle of "
+        "usable points), at G = 0: there is no normal-leak-off stretch",
+        a.dt[a.firstUsable], a.dt[last]);
 }
 
 }  // namespace
@@ -376,7 +380,8 @@ FlowPeriod flowPeriod(const Check& c, double target, const char* what, const std
                 hi = std::max(hi, c.slope[i]);
             }
         f.check = std::string("not reached: ") + what +
-                  (lo <= hi ? format(" ranges from %.2f to %.2f after closure", lo, hi) : std::string(" has no usable points")) +
+                  (lo <= hi ? format(" ranges from %.2f to %.2f after closure", lo, hi)
+                            : std::string(" has no usable points")) +
                   format("; the flow needs %.2f +- %.2f over %.2f log cycles", target, kSlopeTolerance, kMinimumSpan);
         return f;
     }
@@ -390,8 +395,9 @@ FlowPeriod flowPeriod(const Check& c, double target, const char* what, const std
     const Line line = fitLine(timeFunction, p, b, e);
     f.porePressure = line.intercept;
     f.slope = line.slope;
-    f.check = std::string(what) + format(" is %.3f (%.2f wanted) from dt = %.4g h to %.4g h", f.checkSlope, target,
-                                         f.fromDt / 3600.0, f.toDt / 3600.0) +
+    f.check = std::string(what) +
+              format(" is %.3f (%.2f wanted) from dt = %.4g h to %.4g h", f.checkSlope, target, f.fromDt / 3600.0,
+                     f.toDt / 3600.0) +
               format(", %.0f points", static_cast<double>(f.points));
     return f;
 }
@@ -447,9 +453,10 @@ void chooseClosure(FallOffAnalysis& a, const FallOffAnalysisOptions& o) {
     if (o.closureSeconds) {
         const double t = *o.closureSeconds;
         if (!(t > a.dt.front()) || !(t < a.dt.back()))
-            throw std::invalid_argument(format("the closure time given, %.6g s after shut-in, is outside the fall-off "
-                                               "(%.6g s to %.6g s)",
-                                               t, a.dt.front(), a.dt.back()));
+            throw std::invalid_argument(
+                format("the closure time given, %.6g s after shut-in, is outside the fall-off "
+                       "(%.6g s to %.6g s)",
+                       t, a.dt.front(), a.dt.back()));
         a.closure = {true, t, nolteG(t / a.injectionSeconds, a.alpha), atShutInTime(a.dt, a.p, t), "given"};
         a.closureChoice = "the closure time given";
     } else if (a.complianceClosure.found) {
@@ -460,7 +467,8 @@ void chooseClosure(FallOffAnalysis& a, const FallOffAnalysisOptions& o) {
         a.closureChoice = "tangent method";
     } else {
         a.closureChoice = "none";
-        a.warnings.push_back("no closure found: neither the tangent nor the compliance method applies; give a closure time");
+        a.warnings.push_back(
+            "no closure found: neither the tangent nor the compliance method applies; give a closure time");
     }
 }
 
@@ -491,9 +499,10 @@ FallOffAnalysis analyseFallOff(const ThinnedFallOff& fallOff, double injectionSe
         a.efficiency = fluidEfficiency(a.closure.G, a.alpha);
         afterClosure(a, volumeBbl);
         if (a.tangentClosure.found && a.complianceClosure.found)
-            a.warnings.push_back(format("the tangent and compliance methods differ: closure at %.4g s and %.4g s after "
-                                        "shut-in",
-                                        a.tangentClosure.dt, a.complianceClosure.dt));
+            a.warnings.push_back(
+                format("the tangent and compliance methods differ: closure at %.4g s and %.4g s after "
+                       "shut-in",
+                       a.tangentClosure.dt, a.complianceClosure.dt));
     } else {
         const std::string none = "not analysed: no closure";
         a.nolteLinear.check = a.nolteRadial.check = a.solimanLinear.check = a.solimanRadial.check = none;

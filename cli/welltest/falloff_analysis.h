@@ -113,8 +113,8 @@ inline constexpr double kNoiseMultiple = 3.0;     // a departure from a line mus
 
 // Field-unit constants derived above.
 inline constexpr double kLineSourcePsi = 70.6;  // q mu / (4 pi k h) for q in bbl/day, mu cp, kh md ft
-double nolteRadialConstant();    // kh/mu = c Vi / (m_R tc): bbl, psi, minutes
-double solimanRadialConstant();  // kh/mu = c Vi / m: bbl, psi hours
+double nolteRadialConstant();                   // kh/mu = c Vi / (m_R tc): bbl, psi, minutes
+double solimanRadialConstant();                 // kh/mu = c Vi / m: bbl, psi hours
 
 double nolteLinearTime(double t, double tc);  // F_L
 double nolteRadialTime(double t, double tc);  // F_R
@@ -122,24 +122,24 @@ double fluidEfficiency(double closureG, GAlpha alpha);
 
 // Raw fall-off samples averaged in log-spaced bins of shut-in time.
 struct ThinnedFallOff {
-    std::vector<double> dt;                 // s since shut-in, increasing
-    std::vector<double> p;                  // psi
-    std::vector<std::size_t> samples;       // raw samples averaged into each point
-    double noise = 0.0;                     // psi, of one raw sample (from second differences)
+    std::vector<double> dt;            // s since shut-in, increasing
+    std::vector<double> p;             // psi
+    std::vector<std::size_t> samples;  // raw samples averaged into each point
+    double noise = 0.0;                // psi, of one raw sample (from second differences)
 };
 // dt > 0 increasing; bins start at dt[0] and hold perDecade per decade.
 ThinnedFallOff thinFallOff(const std::vector<double>& dt, const std::vector<double>& p, int perDecade);
 
 struct FallOffAnalysisOptions {
     GAlpha alpha = GAlpha::linear;
-    double smoothingCycles = 0.1;   // Bourdet window, log cycles of dt
-    double departure = 0.05;        // tangent method: fall of dp/dG below the line
+    double smoothingCycles = 0.1;          // Bourdet window, log cycles of dt
+    double departure = 0.05;               // tangent method: fall of dp/dG below the line
     std::optional<double> closureSeconds;  // the engineer's pick, dt since shut-in
 };
 
 struct ClosurePick {
     bool found = false;
-    double dt = 0.0;   // s since shut-in
+    double dt = 0.0;  // s since shut-in
     double G = 0.0;
     double p = 0.0;    // psi
     std::string note;  // how it was found, or why not
@@ -147,42 +147,42 @@ struct ClosurePick {
 
 struct TangentLine {
     bool found = false;
-    double slope = 0.0;              // m, psi per unit G
+    double slope = 0.0;               // m, psi per unit G
     std::size_t first = 0, last = 0;  // the flat stretch (indices of the points)
-    double isip = 0.0;               // the line's pressure at G = 0
+    double isip = 0.0;                // the line's pressure at G = 0
 };
 
 struct FlowPeriod {
     bool reached = false;
-    std::string check;           // what was looked for and what was seen
+    std::string check;                // what was looked for and what was seen
     double fromDt = 0.0, toDt = 0.0;  // s since shut-in
     std::size_t points = 0;
-    double checkSlope = 0.0;     // the mean local slope over the period
-    double porePressure = 0.0;   // psi, the line's intercept
-    double slope = 0.0;          // psi per unit of the time function
+    double checkSlope = 0.0;         // the mean local slope over the period
+    double porePressure = 0.0;       // psi, the line's intercept
+    double slope = 0.0;              // psi per unit of the time function
     std::optional<double> khOverMu;  // md ft / cp (radial, with a known volume)
 };
 
 struct FallOffAnalysis {
     // Per thinned point.
-    std::vector<double> dt, p, dp, derivative;   // dp = ISIP - p; derivative = d dp / d ln dt
-    std::vector<double> g1, g05;                 // G for alpha = 1 and 1/2
-    std::vector<double> dpdG1, dpdG05;           // d dp / dG
-    std::vector<double> sqrtDerivative;          // d dp / d sqrt(dt), psi/sqrt(s)
+    std::vector<double> dt, p, dp, derivative;           // dp = ISIP - p; derivative = d dp / d ln dt
+    std::vector<double> g1, g05;                         // G for alpha = 1 and 1/2
+    std::vector<double> dpdG1, dpdG05;                   // d dp / dG
+    std::vector<double> sqrtDerivative;                  // d dp / d sqrt(dt), psi/sqrt(s)
     std::vector<double> flowTimeLinear, flowTimeRadial;  // F_L, F_R after closure, else 0
     std::vector<std::size_t> samples;
     double injectionSeconds = 0.0;
     GAlpha alpha = GAlpha::linear;
     double smoothingCycles = 0.1;
-    std::size_t firstUsable = 0;                 // first point whose derivative the picks trust
-    double noise = 0.0;                          // psi, of one raw sample
+    std::size_t firstUsable = 0;  // first point whose derivative the picks trust
+    double noise = 0.0;           // psi, of one raw sample
 
     double isip = 0.0;
     std::string isipMethod;
     TangentLine tangent;
     ClosurePick tangentClosure, complianceClosure, closure;  // closure: the one used
     std::string closureChoice;
-    std::optional<double> netPressure;   // ISIP - closure pressure
+    std::optional<double> netPressure;  // ISIP - closure pressure
     std::optional<double> efficiency;
     FlowPeriod nolteLinear, nolteRadial, solimanLinear, solimanRadial;
     std::vector<std::string> warnings;
@@ -195,7 +195,7 @@ struct FallOffAnalysis {
 };
 
 // volumeBbl, when known, gives kh/mu from the radial-flow lines.
-FallOffAnalysis analyseFallOff(const ThinnedFallOff& fallOff, double injectionSeconds,
-                               std::optional<double> volumeBbl, const FallOffAnalysisOptions& options);
+FallOffAnalysis analyseFallOff(const ThinnedFallOff& fallOff, double injectionSeconds, std::optional<double> volumeBbl,
+                               const FallOffAnalysisOptions& options);
 
 }  // namespace quenlor

@@ -14,8 +14,7 @@ namespace {
 
 constexpr int kLineBuffer = 256;
 
-void report(ProblemSink& sink, const char* path, int line, int first, int last, const char* format,
-            const char* text) {
+void report(ProblemSink& sink, const char* path, int line, int first, int last, const char* format, const char* text) {
     FileProblem p{path, line, first, last, {}, false};
     std::snprintf(p.message, sizeof p.message, format, text);
     sink.report(p);
@@ -51,8 +50,7 @@ bool readControlFile(const char* path, ControlRecord& out, ProblemSink& problems
         if (!readLine(file, line, length)) {
             char what[80];
             std::snprintf(what, sizeof what, "%d", n - 1);
-            report(problems, path, n, 0, 0, "the file ends after %s lines; the control file needs 40 records",
-                   what);
+            report(problems, path, n, 0, 0, "the file ends after %s lines; the control file needs 40 records", what);
             ok = false;
             break;
         }
@@ -85,9 +83,9 @@ bool readControlFile(const char* path, ControlRecord& out, ProblemSink& problems
             std::snprintf(shown, sizeof shown, "%.*s", shownLength - start, field + start);
             char message[160];
             std::snprintf(message, sizeof message, "%s: '%s' is %s", info.name, shown,
-                          error == NumberError::outOfRange ? "out of range"
-                          : info.kind == ControlFieldKind::integer        ? "not an integer"
-                                                           : "not a number");
+                          error == NumberError::outOfRange         ? "out of range"
+                          : info.kind == ControlFieldKind::integer ? "not an integer"
+                                                                   : "not a number");
             report(problems, path, n, first, last, "%s", message);
             ok = false;
         }

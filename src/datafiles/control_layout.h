@@ -84,9 +84,7 @@ inline constexpr ControlFieldInfo kLayout[kControlRecordCount] = {
 }  // namespace control_layout_detail
 
 // The layout of record n (1..40).
-inline constexpr const ControlFieldInfo& controlField(int record) {
-    return control_layout_detail::kLayout[record - 1];
-}
+inline constexpr const ControlFieldInfo& controlField(int record) { return control_layout_detail::kLayout[record - 1]; }
 
 // The record (line) that holds a field; 0 for a member not in the file.
 inline constexpr int controlRecordOf(double ControlRecord::*field) {

@@ -45,8 +45,9 @@ private:
     void checkTabs() {
         for (int c = 1; c <= last() && c <= length(); ++c) {
             if (line_[c - 1] == '\t') {
-                warn(c, c, "a tab counts as one column here; write blanks so the value stays in columns " +
-                               std::to_string(first()) + "-" + std::to_string(last()));
+                warn(c, c,
+                     "a tab counts as one column here; write blanks so the value stays in columns " +
+                         std::to_string(first()) + "-" + std::to_string(last()));
                 return;
             }
         }
@@ -57,8 +58,9 @@ private:
         int end = last() + 1;
         while (end < length() && !isBlank(at(end + 1))) ++end;
         warn(first(), end,
-             "the value runs past column " + std::to_string(last()) + " ('" + line_.substr(first() - 1, end - first() + 1) +
-                 "'); only columns " + std::to_string(first()) + "-" + std::to_string(last()) + " are read");
+             "the value runs past column " + std::to_string(last()) + " ('" +
+                 line_.substr(first() - 1, end - first() + 1) + "'); only columns " + std::to_string(first()) + "-" +
+                 std::to_string(last()) + " are read");
     }
 
     void checkStartInLabel() {

@@ -78,8 +78,8 @@ bool parseLookupGrid(Bytes bytes, const char* path, LookupGrid& out, ProblemSink
             if (c == EOF) {
                 char message[160];
                 std::snprintf(message, sizeof message,
-                              "the file ends in record %d after %d of its %d values (%d of %d in all)", a,
-                              b - 1, kGridSize, (a - 1) * kGridSize + b - 1, kGridSize * kGridSize);
+                              "the file ends in record %d after %d of its %d values (%d of %d in all)", a, b - 1,
+                              kGridSize, (a - 1) * kGridSize + b - 1, kGridSize * kGridSize);
                 report(problems, path, r.line, 0, 0, message);
                 ok = false;
                 break;
@@ -94,8 +94,8 @@ bool parseLookupGrid(Bytes bytes, const char* path, LookupGrid& out, ProblemSink
                 c = r.get();
             }
             double v = 0.0;
-            const NumberError e = length > kTokenLimit ? NumberError::notANumber
-                                                       : parseFreeReal(std::string_view(token, length), v);
+            const NumberError e =
+                length > kTokenLimit ? NumberError::notANumber : parseFreeReal(std::string_view(token, length), v);
             if (e != NumberError::none) {
                 char message[160];
                 std::snprintf(message, sizeof message, "record %d, value %d: '%.*s%s' is %s", a, b,

@@ -77,8 +77,8 @@ NumberError composeValue(const NumberParts& parts, long power, double& value) {
         return NumberError::none;
     }
     char buffer[kMaxDigits + 32];
-    int len = std::snprintf(buffer, sizeof buffer, "%s%.*se%ld", parts.negative ? "-" : "",
-                            parts.digitCount, parts.digits, power);
+    int len = std::snprintf(buffer, sizeof buffer, "%s%.*se%ld", parts.negative ? "-" : "", parts.digitCount,
+                            parts.digits, power);
     double v = 0.0;
     const auto [end, ec] = std::from_chars(buffer, buffer + len, v);
     if (ec == std::errc::result_out_of_range) {

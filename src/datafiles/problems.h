@@ -15,7 +15,7 @@ struct FileProblem {
     int firstColumn;   // 1-based; 0 when not tied to columns
     int lastColumn;
     char message[200];
-    bool warning;      // read as the model reads it, but probably not as meant
+    bool warning;  // read as the model reads it, but probably not as meant
 };
 
 class ProblemSink {

@@ -48,8 +48,8 @@ void uncorrectedSolutions(const LaplaceSolutionParameters& q, const double* s, P
 // The same four points at a time: the same IEEE operations in the same
 // order (square roots and quotients are correctly rounded in every lane),
 // so the same bits. Both return the first point left for the plain loop.
-__attribute__((target("avx2"))) int tangentArgumentsAvx2(const LaplaceSolutionParameters& q, const double* s,
-                                                         Pieces& w, int count) {
+__attribute__((target("avx2"))) int tangentArgumentsAvx2(const LaplaceSolutionParameters& q, const double* s, Pieces& w,
+                                                         int count) {
     const __m256d eta = _mm256_set1_pd(q.fractureDiffusivity);
     const __m256d twoOverConductivity = _mm256_set1_pd(2.0 / q.conductivity);
     const __m256d skin = _mm256_set1_pd(q.faceSkinFactor);
@@ -58,8 +58,8 @@ __attribute__((target("avx2"))) int tangentArgumentsAvx2(const LaplaceSolutionPa
     for (; i + 4 <= count; i += 4) {
         const __m256d si = _mm256_loadu_pd(s + i);
         const __m256d u = _mm256_sqrt_pd(_mm256_add_pd(si, _mm256_sqrt_pd(si)));
-        const __m256d flow = _mm256_div_pd(_mm256_mul_pd(twoOverConductivity, u),
-                                           _mm256_add_pd(one, _mm256_mul_pd(skin, u)));
+        const __m256d flow =
+            _mm256_div_pd(_mm256_mul_pd(twoOverConductivity, u), _mm256_add_pd(one, _mm256_mul_pd(skin, u)));
         _mm256_storeu_pd(w.a + i, _mm256_sqrt_pd(_mm256_add_pd(_mm256_div_pd(si, eta), flow)));
     }
     return i;

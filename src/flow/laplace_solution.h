@@ -27,7 +27,6 @@ inline constexpr int kMaxSolutionBatch = 18;
 // out[i] = laplaceWellboreSolution(parameters, s[i]) for i < count <=
 // kMaxSolutionBatch, bit for bit (the tangents taken as a batch,
 // portableTanhBatch).
-void laplaceWellboreSolutionBatch(const LaplaceSolutionParameters& parameters, const double* s, double* out,
-                                  int count);
+void laplaceWellboreSolutionBatch(const LaplaceSolutionParameters& parameters, const double* s, double* out, int count);
 
 }  // namespace quenlor

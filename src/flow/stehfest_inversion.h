@@ -10,7 +10,7 @@
 
 namespace quenlor {
 
-InversionResult invertLaplace(const LaplaceSolutionParameters& parameters, int terms, double t,
-                              double storage, StehfestTable& table, std::int32_t& claimedTerms);
+InversionResult invertLaplace(const LaplaceSolutionParameters& parameters, int terms, double t, double storage,
+                              StehfestTable& table, std::int32_t& claimedTerms);
 
 }  // namespace quenlor

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "numerics/elementary_functions.h"
 #include "fracture/area_grid.h"
 #include "fracture/section_area.h"
-#include "state/constants.h"
+#include "numerics/elementary_functions.h"
 #include "numerics/same_bits.h"
+#include "state/constants.h"
 
 namespace quenlor {
 

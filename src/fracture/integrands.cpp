@@ -23,8 +23,8 @@ struct ConvolutionTerms {
 
 ConvolutionTerms convolutionTerms(const ModelState& state, double tau) {
     const SweepFits& f = state.fits;
-    const double l = f.storageDerivativeFitIntercept +
-                     f.storageDerivativeFitSlope * portableLog(std::max(tau, kArgumentFloor));
+    const double l =
+        f.storageDerivativeFitIntercept + f.storageDerivativeFitSlope * portableLog(std::max(tau, kArgumentFloor));
     const double lag = std::max(state.march.currentTime - tau, kArgumentFloor);
     if (state.probe) state.probe->power(lag, f.pressureDerivativeFitExponent);
     const double k = f.pressureDerivativeFitScale * portablePow(lag, f.pressureDerivativeFitExponent);
@@ -41,7 +41,8 @@ void kernelArguments(double c, double d, double e, const double* x, double* den,
     for (int i = 0; i < count; ++i) {
         den[i] = x[i] * e + d * c;
         const double num = x[i] * d * e * c + 1.0;
-        const double y = (num > kDivisionFloor ? num : kDivisionFloor) / (den[i] > kDivisionFloor ? den[i] : kDivisionFloor);
+        const double y =
+            (num > kDivisionFloor ? num : kDivisionFloor) / (den[i] > kDivisionFloor ? den[i] : kDivisionFloor);
         argument[i] = y + std::sqrt(y * y - 1.0);
     }
 }

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "numerics/elementary_functions.h"
 #include "fracture/integrands.h"
-#include "numerics/midpoint_quadrature.h"
 #include "fracture/tip_solvers.h"
+#include "numerics/elementary_functions.h"
+#include "numerics/midpoint_quadrature.h"
 #include "state/constants.h"
 
 namespace quenlor {
@@ -24,8 +24,7 @@ double clampPosition(double v) {
 
 bool isClamped(double v) { return v <= -kPositionLimit || v >= kPositionLimit; }
 
-double crackIntegral(ModelState& state, double from, double to, double position, double positionSign,
-                     double sideSign) {
+double crackIntegral(ModelState& state, double from, double to, double position, double positionSign, double sideSign) {
     state.kernel = {position, positionSign, sideSign};
     const KernelParameters kernel = state.kernel;
     return integrateMidpointInBatches(

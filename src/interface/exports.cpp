@@ -73,14 +73,12 @@ QUENLOR_EXPORT void QUENLOR_CALL EL_GetRealSpaceSolution(double time, double* pr
     *pressure = g_model.solve(time);
 }
 
-QUENLOR_EXPORT void QUENLOR_CALL EL_InitDll() {
-    const quenlor::FloatingPointGuard floatingPoint;
-}
+QUENLOR_EXPORT void QUENLOR_CALL EL_InitDll() { const quenlor::FloatingPointGuard floatingPoint; }
 
 QUENLOR_EXPORT void QUENLOR_CALL EL_SetActiveLayerFullModel(std::int32_t /*ignored*/, const double* parameters,
-                                                            double layer1, double layer2, double layer3,
-                                                            double layer4, double layer5, double layer6,
-                                                            double layer7, double layer8, double layer9) {
+                                                            double layer1, double layer2, double layer3, double layer4,
+                                                            double layer5, double layer6, double layer7, double layer8,
+                                                            double layer9) {
     const quenlor::FloatingPointGuard floatingPoint;
     const double layer[quenlor::kLayerValueCount] = {layer1, layer2, layer3, layer4, layer5,
                                                      layer6, layer7, layer8, layer9};

@@ -30,9 +30,9 @@ QUENLOR_EXPORT void QUENLOR_CALL EL_GetRealParameterInfo(std::int32_t index, dou
 QUENLOR_EXPORT void QUENLOR_CALL EL_GetRealSpaceSolution(double time, double* pressure);
 QUENLOR_EXPORT void QUENLOR_CALL EL_InitDll();
 QUENLOR_EXPORT void QUENLOR_CALL EL_SetActiveLayerFullModel(std::int32_t ignored, const double* parameters,
-                                                            double layer1, double layer2, double layer3,
-                                                            double layer4, double layer5, double layer6,
-                                                            double layer7, double layer8, double layer9);
+                                                            double layer1, double layer2, double layer3, double layer4,
+                                                            double layer5, double layer6, double layer7, double layer8,
+                                                            double layer9);
 QUENLOR_EXPORT void QUENLOR_CALL EL_SetDllPath(const char* text, std::int32_t length);
 QUENLOR_EXPORT void QUENLOR_CALL EL_SkinImplementedYet(std::int32_t* flag);
 QUENLOR_EXPORT void QUENLOR_CALL EL_SolutionType(std::int32_t* type);

@@ -32,11 +32,15 @@ struct DefaultLayer {
 };
 
 // The host's nine layer values in order.
-inline constexpr double kDefaultLayerValues[kLayerValueCount] = {
-    DefaultLayer::permeability, DefaultLayer::thickness, DefaultLayer::wellRadius,
-    0.0, 0.0,
-    DefaultLayer::viscosity, DefaultLayer::totalCompressibility, DefaultLayer::porosity,
-    DefaultLayer::rateFactor};
+inline constexpr double kDefaultLayerValues[kLayerValueCount] = {DefaultLayer::permeability,
+                                                                 DefaultLayer::thickness,
+                                                                 DefaultLayer::wellRadius,
+                                                                 0.0,
+                                                                 0.0,
+                                                                 DefaultLayer::viscosity,
+                                                                 DefaultLayer::totalCompressibility,
+                                                                 DefaultLayer::porosity,
+                                                                 DefaultLayer::rateFactor};
 
 // The fracture of the default case, in catalogue order.
 inline constexpr double kDefaultCaseParameters[kParameterCount] = {

@@ -95,7 +95,8 @@ void checkSetUpRun(ModelState& s, const char* controlPath, const char* gridPath,
     if (accepted && s.marchedShutIn && usesEqualSteps(s.control)) checkShutInRequirements(s, controlPath, sink);
     // The requirement checks name the grid by its file name only.
     for (std::size_t i = before; i < out.size(); ++i)
-        if (std::strcmp(out[i].file, kGridFileName) == 0) std::snprintf(out[i].file, sizeof out[i].file, "%s", gridPath);
+        if (std::strcmp(out[i].file, kGridFileName) == 0)
+            std::snprintf(out[i].file, sizeof out[i].file, "%s", gridPath);
     reportEmptyCurve(s.control, controlPath, sink);
 }
 
@@ -144,8 +145,8 @@ Model& Model::operator=(Model&&) noexcept = default;
 void Model::setDataDirectory(const char* text, int length) { quenlor::setDataDirectory(*state_, text, length); }
 
 void Model::setDataDirectory(std::string_view directory) {
-    const int length = directory.size() > static_cast<std::size_t>(INT_MAX) ? INT_MAX
-                                                                             : static_cast<int>(directory.size());
+    const int length =
+        directory.size() > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(directory.size());
     setDataDirectory(directory.data(), length);
 }
 

@@ -76,17 +76,17 @@ enum class RunMode {
 };
 
 struct RunSummary {
-    RunResult result;        // of the last run attempt
-    int rows;                // table rows, the origin row included
-    bool fullResponse;       // injection, equal-step fall-off and tail
-    double firstRowTime;     // the first row after the origin (model time)
-    double lastRowTime;      // the last row
-    double shutInTime;       // end of injection
-    double tailStartTime;    // the last equal step; the geometric tail follows
-    int firstTailRow;        // the tail's first row (0 without a whole response)
-    double closureTime;      // the closure time in model time
-    int closureRow;          // the first row past the closure time (0: none); the
-                             // model closes the fracture at that row's step
+    RunResult result;      // of the last run attempt
+    int rows;              // table rows, the origin row included
+    bool fullResponse;     // injection, equal-step fall-off and tail
+    double firstRowTime;   // the first row after the origin (model time)
+    double lastRowTime;    // the last row
+    double shutInTime;     // end of injection
+    double tailStartTime;  // the last equal step; the geometric tail follows
+    int firstTailRow;      // the tail's first row (0 without a whole response)
+    double closureTime;    // the closure time in model time
+    int closureRow;        // the first row past the closure time (0: none); the
+                           // model closes the fracture at that row's step
     ClosureModel closureModel;
     double hostTimePerModelTime;  // Xf^2 / rw^2
     RunMode mode;                 // of the last run attempt

@@ -77,6 +77,7 @@ struct TwoPower {
     double hi;
     double lo;
 };
+// clang-format off
 constexpr TwoPower kTwoPowers[128] = {
     {0x1.0000000000000p+0, 0x0.0p+0}, {0x1.0163da9fb3335p+0, 0x1.b61299ab8cdb7p-54},
     {0x1.02c9a3e778061p+0, -0x1.19083535b085dp-56}, {0x1.04315e86e7f85p+0, -0x1.0a31c1977c96ep-54},
@@ -143,6 +144,7 @@ constexpr TwoPower kTwoPowers[128] = {
     {0x1.f50765b6e4540p+0, 0x1.9d3e12dd8a18bp-54}, {0x1.f7bfdad9cbe14p+0, -0x1.dbb12d006350ap-54},
     {0x1.fa7c1819e90d8p+0, 0x1.74853f3a5931ep-55}, {0x1.fd3c22b8f71f1p+0, 0x1.2eb74966579e7p-57},
 };
+// clang-format on
 
 constexpr double kInverseStep = 0x1.71547652b82fep+7;  // 128 / ln 2
 // ln2/128 = kStepHi + kStepLo; kStepHi has 35 significant bits, so
@@ -194,6 +196,7 @@ struct LogPoint {
     double logHi;
     double logLo;
 };
+// clang-format off
 constexpr LogPoint kLogPoints[128] = {
     {0x1.6b00000000000p+0, -0x1.659b57303e000p-2, -0x1.f281db0af8efcp-46},
     {0x1.6900000000000p+0, -0x1.5ff3070a79000p-2, -0x1.e9e439f105039p-45},
@@ -324,6 +327,7 @@ constexpr LogPoint kLogPoints[128] = {
     {0x1.6f00000000000p-1, 0x1.54f431b7be000p-2, 0x1.a8954c0910952p-46},
     {0x1.6d00000000000p-1, 0x1.5a8cadbbee000p-2, -0x1.7c79b0af7ecf8p-48},
 };
+// clang-format on
 
 constexpr Bits kLogOffset = 0x3FE6800000000000ull;  // bits of 0.703125
 // ln 2 = kLn2Hi + kLn2Lo, kLn2Hi a multiple of 2^-42, so for |k| < 2^11
@@ -368,7 +372,7 @@ inline LogReduction reduceLog(Bits ix) {
     const Bits iz = ix - (tmp & 0xFFF0000000000000ull);
     const double z = fromBits(iz);
     const double zh = fromBits(iz & ~static_cast<Bits>(0x3FF));  // 43 significant bits
-    const double zl = z - zh;                                   // exact, at most 10 bits
+    const double zl = z - zh;                                    // exact, at most 10 bits
     const LogPoint& t = kLogPoints[i];
     // Both products are exact (43 + 10 and 10 + 10 bits), and so is the
     // subtraction (Sterbenz): z invC - 1 = (zh invC - 1) + zl invC.
@@ -415,13 +419,11 @@ constexpr double kPiLo = 0x1.1a62633145c07p-53;
 // The bits of 2/pi after the binary point, 32 to a word, most significant
 // first (1216 bits: enough for the largest double exponent).
 constexpr std::uint32_t kTwoOverPiBits[38] = {
-    0xA2F9836E, 0x4E441529, 0xFC2757D1, 0xF534DDC0, 0xDB629599, 0x3C439041,
-    0xFE5163AB, 0xDEBBC561, 0xB7246E3A, 0x424DD2E0, 0x06492EEA, 0x09D1921C,
-    0xFE1DEB1C, 0xB129A73E, 0xE88235F5, 0x2EBB4484, 0xE99C7026, 0xB45F7E41,
-    0x3991D639, 0x835339F4, 0x9C845F8B, 0xBDF9283B, 0x1FF897FF, 0xDE05980F,
-    0xEF2F118B, 0x5A0A6D1F, 0x6D367ECF, 0x27CB09B7, 0x4F463F66, 0x9E5FEA2D,
-    0x7527BAC7, 0xEBE5F17B, 0x3D0739F7, 0x8A5292EA, 0x6BFB5FB1, 0x1F8D5D08,
-    0x56033046, 0xFC7B6BAB,
+    0xA2F9836E, 0x4E441529, 0xFC2757D1, 0xF534DDC0, 0xDB629599, 0x3C439041, 0xFE5163AB, 0xDEBBC561,
+    0xB7246E3A, 0x424DD2E0, 0x06492EEA, 0x09D1921C, 0xFE1DEB1C, 0xB129A73E, 0xE88235F5, 0x2EBB4484,
+    0xE99C7026, 0xB45F7E41, 0x3991D639, 0x835339F4, 0x9C845F8B, 0xBDF9283B, 0x1FF897FF, 0xDE05980F,
+    0xEF2F118B, 0x5A0A6D1F, 0x6D367ECF, 0x27CB09B7, 0x4F463F66, 0x9E5FEA2D, 0x7527BAC7, 0xEBE5F17B,
+    0x3D0739F7, 0x8A5292EA, 0x6BFB5FB1, 0x1F8D5D08, 0x56033046, 0xFC7B6BAB,
 };
 
 // x = (4n + quadrant) pi/2 + hi + lo, |hi + lo| <= pi/4 (plus a hair).
@@ -528,9 +530,7 @@ inline QuadrantReduction reduceLarge(double x) {
     return {hi, lo, quadrant};
 }
 
-inline QuadrantReduction reduceQuadrant(double x) {
-    return std::fabs(x) < 0x1p17 ? reduceModerate(x) : reduceLarge(x);
-}
+inline QuadrantReduction reduceQuadrant(double x) { return std::fabs(x) < 0x1p17 ? reduceModerate(x) : reduceLarge(x); }
 
 // sin(rh + rl), |rh| <= pi/4: rh + rh z s(z), z = rh^2, s minimax on
 // [0, 0.62] (relative error of the whole below 2^-57).
@@ -572,10 +572,9 @@ inline double sinInQuadrant(double hi, double lo, int quadrant) {
 // asin s = s + s z a(z), z = s^2 in [0, 1/4], a minimax (relative error of
 // the whole below 2^-57).
 inline double asinTail(double z) {
-    constexpr double a[13] = {0x1.5555555555556p-3, 0x1.3333333332ecap-4, 0x1.6db6db6e31f13p-5,
-                              0x1.f1c71c1db0623p-6, 0x1.6e8bb1c8209a2p-6, 0x1.1c4d35cf95421p-6,
-                              0x1.c9cf07674736ap-7, 0x1.782651caa6547p-7, 0x1.52420b04b37bep-7,
-                              0x1.65a9c4dfcf8b2p-8, 0x1.1d189408314eep-6, -0x1.e6aaa8a0a04ccp-7,
+    constexpr double a[13] = {0x1.5555555555556p-3, 0x1.3333333332ecap-4, 0x1.6db6db6e31f13p-5, 0x1.f1c71c1db0623p-6,
+                              0x1.6e8bb1c8209a2p-6, 0x1.1c4d35cf95421p-6, 0x1.c9cf07674736ap-7, 0x1.782651caa6547p-7,
+                              0x1.52420b04b37bep-7, 0x1.65a9c4dfcf8b2p-8, 0x1.1d189408314eep-6, -0x1.e6aaa8a0a04ccp-7,
                               0x1.d72b2bc8155f8p-6};
     const double z2 = z * z;
     const double z4 = z2 * z2;
@@ -593,6 +592,7 @@ struct ArcTangentPoint {
     double hi;
     double lo;
 };
+// clang-format off
 constexpr ArcTangentPoint kArcTangentPoints[65] = {
     {0x0.0p+0, 0x0.0p+0}, {0x1.fff555bbb729bp-7, -0x1.220c39d4dff50p-61},
     {0x1.ffd55bba97625p-6, -0x1.5ec431444912cp-60}, {0x1.7fb818430da2ap-5, -0x1.86ef8f794f105p-63},
@@ -628,6 +628,7 @@ constexpr ArcTangentPoint kArcTangentPoints[65] = {
     {0x1.89ff5ff57f1f8p-1, -0x1.55b9a5e177a1bp-55}, {0x1.8e17aa99cc05ep-1, -0x1.ec182ab042f61p-56},
     {0x1.921fb54442d18p-1, 0x1.1a62633145c07p-55},
 };
+// clang-format on
 
 // atan(vh + vl) as a double-double, 0 <= vh <= 1, |vl| <= 2^-52 vh:
 // atan(c) + atan(w), c = i/64 nearest v, w = (v - c)/(1 + v c) formed as a
@@ -751,8 +752,8 @@ __attribute__((target("avx2"))) __m256d portableLog4(__m256i ix) {
     // 12 bits u, biased by 2048, set into the significand of 2^52 and
     // the bias and 2^52 taken off, all exactly.
     const __m256i u = _mm256_xor_si256(_mm256_srli_epi64(tmp, 52), _mm256_set1_epi64x(0x800));
-    const __m256d kd = sub4(_mm256_castsi256_pd(_mm256_or_si256(u, _mm256_set1_epi64x(0x4330000000000000ll))),
-                            splat(0x1p52 + 2048.0));
+    const __m256d kd =
+        sub4(_mm256_castsi256_pd(_mm256_or_si256(u, _mm256_set1_epi64x(0x4330000000000000ll))), splat(0x1p52 + 2048.0));
     const __m256i iz =
         _mm256_sub_epi64(ix, _mm256_and_si256(tmp, _mm256_set1_epi64x(static_cast<long long>(0xFFF0000000000000ull))));
     const __m256d z = _mm256_castsi256_pd(iz);
@@ -802,8 +803,8 @@ __attribute__((target("avx2"))) void portableLogAvx2(const double* x, double* ou
         // The last one to three: the lanes past the end hold 1 and are not
         // stored.
         const __m256i lanes = _mm256_cmpgt_epi64(_mm256_set1_epi64x(count - i), _mm256_setr_epi64x(0, 1, 2, 3));
-        const __m256d in = _mm256_blendv_pd(_mm256_set1_pd(1.0), _mm256_maskload_pd(x + i, lanes),
-                                            _mm256_castsi256_pd(lanes));
+        const __m256d in =
+            _mm256_blendv_pd(_mm256_set1_pd(1.0), _mm256_maskload_pd(x + i, lanes), _mm256_castsi256_pd(lanes));
         const __m256i ix = _mm256_castpd_si256(in);
         const __m256i normal = _mm256_and_si256(_mm256_cmpgt_epi64(ix, lowest), _mm256_cmpgt_epi64(highest, ix));
         if (_mm256_movemask_pd(_mm256_castsi256_pd(normal)) == 0xF)
@@ -900,8 +901,10 @@ __attribute__((target("avx2"))) void portableTanhAvx2(const double* x, double* o
     for (; i + 4 <= count; i += 4) {
         const __m256d v = _mm256_loadu_pd(x + i);
         _mm256_storeu_pd(out + i, portableTanh4(v));
-        const __m256d a = _mm256_andnot_pd(_mm256_castsi256_pd(_mm256_set1_epi64x(static_cast<long long>(kSignBit))), v);
-        const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(a, splat(0.0625), _CMP_GE_OQ), _mm256_cmp_pd(a, splat(20.0), _CMP_LT_OQ));
+        const __m256d a =
+            _mm256_andnot_pd(_mm256_castsi256_pd(_mm256_set1_epi64x(static_cast<long long>(kSignBit))), v);
+        const __m256d inside =
+            _mm256_and_pd(_mm256_cmp_pd(a, splat(0.0625), _CMP_GE_OQ), _mm256_cmp_pd(a, splat(20.0), _CMP_LT_OQ));
         const int mask = _mm256_movemask_pd(inside);
         if (mask != 0xF)
             for (int lane = 0; lane < 4; ++lane)
@@ -1000,7 +1003,7 @@ double portableAcos(double x) {
 
 double portableSin(double x) {
     const double a = std::fabs(x);
-    if (a < 0x1p-26) return x;  // sin x rounds to x; keeps -0 and subnormals
+    if (a < 0x1p-26) return x;           // sin x rounds to x; keeps -0 and subnormals
     if (!(a < kInfinity)) return x - x;  // NaN for NaN and +-inf
     if (a <= 0.785) return sinKernel(x, 0.0);
     const QuadrantReduction r = reduceQuadrant(x);

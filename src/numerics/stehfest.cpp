@@ -14,8 +14,7 @@ void buildStehfestWeights(int terms, StehfestTable& table) {
         std::int32_t power = 1;  // k^nh, exact for nh <= 9
         for (int j = 0; j < nh; ++j) power *= k;
         const int twoK = 2 * k;
-        h[k] = static_cast<double>(power) * factorial[twoK] /
-               (factorial[nh - k] * factorial[k - 1] * factorial[k]);
+        h[k] = static_cast<double>(power) * factorial[twoK] / (factorial[nh - k] * factorial[k - 1] * factorial[k]);
     }
     double sign = (nh % 2 == 1) ? 1.0 : -1.0;
     for (int i = 1; i <= terms; ++i) {

@@ -47,9 +47,7 @@ struct InversionResult {
 void buildStehfestWeights(int terms, StehfestTable& table);
 
 // Whether N is a term count the weights can be built for.
-inline bool isValidStehfestTermCount(int terms) {
-    return terms >= 2 && terms <= kMaxStehfestTerms && terms % 2 == 0;
-}
+inline bool isValidStehfestTermCount(int terms) { return terms >= 2 && terms <= kMaxStehfestTerms && terms % 2 == 0; }
 
 // Makes sure table holds the weights for N; claimedTerms is the caller's
 // record of the N the weights were built for, updated to N.
@@ -60,8 +58,8 @@ inline void ensureStehfestWeights(int terms, StehfestTable& table, std::int32_t&
 
 // Inverts an arbitrary transform (a callable double(double)) at t > 0.
 template <class Transform>
-InversionResult invertTransform(Transform&& transform, int terms, double t, double storage,
-                                StehfestTable& table, std::int32_t& claimedTerms) {
+InversionResult invertTransform(Transform&& transform, int terms, double t, double storage, StehfestTable& table,
+                                std::int32_t& claimedTerms) {
     InversionResult r{0.0, 0.0, 0.0, 0.0};
     if (!isValidStehfestTermCount(terms)) return r;  // callers reject such counts first
     ensureStehfestWeights(terms, table, claimedTerms);

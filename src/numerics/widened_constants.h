@@ -10,19 +10,19 @@
 
 namespace quenlor {
 
-inline constexpr double kF0_001 = 0.0010000000474974513;   // 0.001f
-inline constexpr double kF0_01 = 0.009999999776482582;     // 0.01f
-inline constexpr double kF0_1 = 0.10000000149011612;       // 0.1f
-inline constexpr double kF0_2 = 0.20000000298023224;       // 0.2f
-inline constexpr double kF0_65 = 0.6499999761581421;       // 0.65f
-inline constexpr double kF0_99 = 0.9900000095367432;       // 0.99f
-inline constexpr double kF0_999 = 0.9990000128746033;      // 0.999f
-inline constexpr double kF1_01 = 1.0099999904632568;       // 1.01f
-inline constexpr double kF1e_4 = 9.999999747378752e-05;    // 1e-4f
-inline constexpr double kF1e_6 = 9.999999974752427e-07;    // 1e-6f
+inline constexpr double kF0_001 = 0.0010000000474974513;        // 0.001f
+inline constexpr double kF0_01 = 0.009999999776482582;          // 0.01f
+inline constexpr double kF0_1 = 0.10000000149011612;            // 0.1f
+inline constexpr double kF0_2 = 0.20000000298023224;            // 0.2f
+inline constexpr double kF0_65 = 0.6499999761581421;            // 0.65f
+inline constexpr double kF0_99 = 0.9900000095367432;            // 0.99f
+inline constexpr double kF0_999 = 0.9990000128746033;           // 0.999f
+inline constexpr double kF1_01 = 1.0099999904632568;            // 1.01f
+inline constexpr double kF1e_4 = 9.999999747378752e-05;         // 1e-4f
+inline constexpr double kF1e_6 = 9.999999974752427e-07;         // 1e-6f
 inline constexpr double kFMinus1e_10 = -1.000000013351432e-10;  // -1e-10f
 inline constexpr double kFMinus1e30 = static_cast<double>(-1.0e30f);
-inline constexpr double kF141_2 = 141.1999969482422;       // 141.2f
+inline constexpr double kF141_2 = 141.1999969482422;  // 141.2f
 
 static_assert(kF0_001 == static_cast<double>(0.001f));
 static_assert(kF0_01 == static_cast<double>(0.01f));

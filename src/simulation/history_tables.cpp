@@ -1,6 +1,5 @@
 #include "simulation/history_tables.h"
 
-
 #include "fracture/closure_storage.h"
 #include "numerics/elementary_functions.h"
 #include "numerics/processor_features.h"

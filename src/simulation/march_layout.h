@@ -23,16 +23,16 @@
 namespace quenlor {
 
 struct MarchLayout {
-    bool fullResponse;               // one pass with equal steps: injection, fall-off and tail
-    std::int64_t injectionRows;      // per pass
-    std::int64_t fallOffRows;        // the equal steps after shut-in
-    std::int64_t tailRows;           // the geometric tail
-    std::int64_t appendedRows;       // all rows after the origin, every pass
-    std::int64_t tableRows;          // appendedRows and the origin row
-    std::int64_t firstTailEntry;     // step-record entry of the first tail step (fullResponse)
-    std::int64_t lastEntry;          // last step-record entry the run writes (fullResponse)
-    std::int64_t equalSteps;         // steps of equal length before the tail (fullResponse)
-    std::int64_t firstTailRow;       // table row of the first tail step (fullResponse; 0 otherwise)
+    bool fullResponse;            // one pass with equal steps: injection, fall-off and tail
+    std::int64_t injectionRows;   // per pass
+    std::int64_t fallOffRows;     // the equal steps after shut-in
+    std::int64_t tailRows;        // the geometric tail
+    std::int64_t appendedRows;    // all rows after the origin, every pass
+    std::int64_t tableRows;       // appendedRows and the origin row
+    std::int64_t firstTailEntry;  // step-record entry of the first tail step (fullResponse)
+    std::int64_t lastEntry;       // last step-record entry the run writes (fullResponse)
+    std::int64_t equalSteps;      // steps of equal length before the tail (fullResponse)
+    std::int64_t firstTailRow;    // table row of the first tail step (fullResponse; 0 otherwise)
 };
 
 // Counts are 64-bit so that any 32-bit control value gives a true count.

@@ -36,8 +36,15 @@ double openFractureStorage(const ModelState& s) {
 class PressureHistory {
 public:
     PressureHistory(ModelState& s, int n, double scale, double exponent)
-        : s_(s), t_(s.march.timeRecord), n_(n), tn_(t_[n]), end_(s.control.simulationEndTime), scale_(scale),
-          exponent_(exponent), keep_(startWeightedChanges(s)), reuse_(!s.reuseDisabled) {}
+        : s_(s),
+          t_(s.march.timeRecord),
+          n_(n),
+          tn_(t_[n]),
+          end_(s.control.simulationEndTime),
+          scale_(scale),
+          exponent_(exponent),
+          keep_(startWeightedChanges(s)),
+          reuse_(!s.reuseDisabled) {}
 
     double term(int k) {
         const double e1 = tn_ - t_[k - 1];
@@ -340,8 +347,7 @@ void injectionStep(ModelState& s) {
     m.historySum = pressureHistorySum(s, n, f.pressureFitScale, f.pressureFitExponent);
 
     const double x = (m.pressureRecord[n - 1] * w * g - m.historySum + m.stepPressure) / (1.0 + w * g);
-    const bool direct =
-        n == 1 || (n <= 10 && kF0_01 * w > std::fabs(w - ((1.0 + c.fractureStorageFactor) * cd + cfd)));
+    const bool direct = n == 1 || (n <= 10 && kF0_01 * w > std::fabs(w - ((1.0 + c.fractureStorageFactor) * cd + cfd)));
     if (direct) {
         m.pressureOffset = m.stepStoragePressure - x;
         m.pressureRecord[n] = m.stepStoragePressure;

@@ -88,8 +88,8 @@ void checkRepeatedPasses(const ControlRecord& c, const MarchLayout& layout, Requ
         r.fail(&CR::passCount, "%d passes of %d steps append %lld rows; the table holds %d", c.passCount,
                c.stepsPerInjection, static_cast<long long>(layout.tableRows), kTableCapacity);
     if (layout.injectionRows > kRecordLastIndex)
-        r.fail(&CR::stepsPerInjection, "stepsPerInjection is %d; the step records hold %d steps",
-               c.stepsPerInjection, kRecordLastIndex);
+        r.fail(&CR::stepsPerInjection, "stepsPerInjection is %d; the step records hold %d steps", c.stepsPerInjection,
+               kRecordLastIndex);
 }
 
 // The fall-off, its second sweep and the tail of a single pass.

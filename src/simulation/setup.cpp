@@ -72,8 +72,7 @@ void storageCoefficients(const ModelState& state, double hmin, double pi, Derive
     const double e = ellipticIntegralE(xf, totalHeight);
     const double shorter = 2.0 * xf < totalHeight ? 2.0 * xf : totalHeight;
     const double nu = p.poissonRatio;
-    const double compliance =
-        (2.0 / 3.0) * pi * xf * totalHeight * shorter * (1.0 - nu * nu) / (p.youngModulus * e);
+    const double compliance = (2.0 / 3.0) * pi * xf * totalHeight * shorter * (1.0 - nu * nu) / (p.youngModulus * e);
     d.dimensionlessFractureStorage = 0.5 * compliance / (pi * hmin * (xf * xf) * ce * l.porosity);
     d.dimensionlessWellboreStorage = 0.5 * kCubicFeetPerBarrel * l.totalCompressibility * p.wellboreVolume /
                                      (pi * hmin * (xf * xf) * ce * l.porosity);
@@ -98,8 +97,7 @@ void setUpSimulation(ModelState& state) {
     const double twoOverConductivity = 2.0 / p.conductivity;
 
     const double hmin = totalHeight <= l.thickness ? totalHeight : l.thickness;
-    d.dimensionlessStressContrast =
-        l.permeability / (kF141_2 * l.rateFactor * l.viscosity) * hmin * p.stressContrast2;
+    d.dimensionlessStressContrast = l.permeability / (kF141_2 * l.rateFactor * l.viscosity) * hmin * p.stressContrast2;
     d.dimensionlessClosureTime =
         kDarcyTimeFactor * l.permeability * p.closureTime / (xf * xf * ce * l.porosity * l.viscosity);
     equilibriumPressureRatios(p, l.thickness, pi, d);

@@ -202,8 +202,7 @@ bool checkShutInRequirements(const ModelState& state, const char* controlPath, P
     const int record = controlRecordOf(&ControlRecord::passCount);
     FileProblem p{controlPath, record, controlValueFirstColumn(), controlValueLastColumn(record), {}, false};
     std::snprintf(p.message, sizeof p.message,
-                  "passCount is %d; the marched shut-in marches one pass (injection, fall-off and tail)",
-                  c.passCount);
+                  "passCount is %d; the marched shut-in marches one pass (injection, fall-off and tail)", c.passCount);
     problems.report(p);
     return false;
 }
@@ -214,8 +213,7 @@ void shutInMarch(ModelState& s) {
     ShutInMarchState& m = s.shutIn;
     m.openStorage = openStorage(s);
     const bool byPressure = closureModelOf(c) == ClosureModel::byPressure;
-    m.closurePressure =
-        byPressure ? linearPressureAt(s, s.derived.dimensionlessClosureTime, m.openStorage) : 0.0;
+    m.closurePressure = byPressure ? linearPressureAt(s, s.derived.dimensionlessClosureTime, m.openStorage) : 0.0;
     for (int i = 0; i < Slots::kResponseSlots; ++i) {
         m.responseLevel[i] = -1;
         m.responseUse[i] = -1;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "numerics/elementary_functions.h"
 #include "flow/stehfest_inversion.h"
+#include "numerics/elementary_functions.h"
 #include "state/constants.h"
 
 namespace quenlor {

@@ -7,8 +7,8 @@ namespace quenlor {
 
 inline constexpr int kParameterCount = 12;
 inline constexpr int kLayerValueCount = 9;
-inline constexpr int kDllPathLength = 100;      // the directory as the host hands it
-inline constexpr int kWorkingPathLength = 80;   // the part of it the file names are appended to
+inline constexpr int kDllPathLength = 100;     // the directory as the host hands it
+inline constexpr int kWorkingPathLength = 80;  // the part of it the file names are appended to
 inline constexpr int kFilePathLength = 255;
 
 inline constexpr char kControlFileName[] = "e_Quenlor Input.dat";

@@ -27,8 +27,8 @@
 
 namespace quenlor {
 
-inline constexpr int kTableCapacity = 10000;   // rows, the origin row included
-inline constexpr int kRecordLastIndex = 15000; // step records hold entries 0..15000
+inline constexpr int kTableCapacity = 10000;    // rows, the origin row included
+inline constexpr int kRecordLastIndex = 15000;  // step records hold entries 0..15000
 inline constexpr int kGridSize = 201;
 inline constexpr int kKeptGridBytes = 1 << 20;  // a grid file of 201 x 201 numbers in 25 characters each fits
 
@@ -47,18 +47,18 @@ struct BlankText {
 
 // The twelve model parameters in catalogue order.
 struct ModelParameters {
-    double wellboreVolume;     // bbl
-    double fractureFaceSkin;   // -
-    double halfLength;         // ft
-    double height1;            // ft
-    double height2;            // ft
-    double conductivity;       // - (FcD)
-    double stressContrast1;    // psi
-    double stressContrast2;    // psi
-    double closureTime;        // hours
-    double shrinkageDelay;     // - (dimensionless pressure span)
-    double youngModulus;       // psi
-    double poissonRatio;       // -
+    double wellboreVolume;    // bbl
+    double fractureFaceSkin;  // -
+    double halfLength;        // ft
+    double height1;           // ft
+    double height2;           // ft
+    double conductivity;      // - (FcD)
+    double stressContrast1;   // psi
+    double stressContrast2;   // psi
+    double closureTime;       // hours
+    double shrinkageDelay;    // - (dimensionless pressure span)
+    double youngModulus;      // psi
+    double poissonRatio;      // -
 };
 
 // The used layer values of the host (values 4 and 5 are ignored).
@@ -174,8 +174,8 @@ struct ShutInMarchState {
     std::int32_t responseUse[kResponseSlots];    // step that last used the slot
     // The reference response at t_n - t_k for the current tail step n.
     double tailKernel[kRecordLastIndex + 1];
-    double openStorage;      // the open fracture's storage with the wellbore's
-    double closurePressure;  // the wellbore pressure at the closure time
+    double openStorage;                 // the open fracture's storage with the wellbore's
+    double closurePressure;             // the wellbore pressure at the closure time
     std::int32_t firstChangedInterval;  // the first interval whose storage is not the open one (0: none yet)
     std::int32_t recordCount;
 };
@@ -187,9 +187,9 @@ struct ShutInMarchState {
 // within a run.
 struct SectionAreaGrid {
     static constexpr int kMaxPanels = 400;
-    bool ready;              // laid out for this run
-    std::int32_t panels;     // 0: too short a range to interpolate over
-    double low, high;        // net pressures of the first and last node
+    bool ready;           // laid out for this run
+    std::int32_t panels;  // 0: too short a range to interpolate over
+    double low, high;     // net pressures of the first and last node
     double area[kMaxPanels + 1];
     std::int32_t branches[kMaxPanels + 1];  // -1: not evaluated
 };

@@ -52,7 +52,8 @@ TEST(FixedFields, ReadRealsWithImpliedDecimalsExponentsAndBlanks) {
 }
 
 TEST(FixedFields, RejectTextThatIsNotANumber) {
-    for (const char* field : {"abc", "1.2.3", "1E", "E5", "-", ".", "1,5", "1.5x", "--1", "1e+-3", "0x10", "nan", "inf"}) {
+    for (const char* field :
+         {"abc", "1.2.3", "1E", "E5", "-", ".", "1,5", "1.5x", "--1", "1e+-3", "0x10", "nan", "inf"}) {
         double v = 0.0;
         EXPECT_EQ(parseFixedReal(field, 10, v), NumberError::notANumber) << "'" << field << "'";
     }
@@ -72,7 +73,8 @@ TEST(FixedFields, ReadIntegers) {
     EXPECT_EQ(v, -34);
     EXPECT_EQ(parseFixedInteger("-2147483648", v), NumberError::none);
     EXPECT_EQ(v, INT32_MIN);
-    for (const char* bad : {"1.5", "12a", "+", "1-2", "1E3"}) EXPECT_EQ(parseFixedInteger(bad, v), NumberError::notANumber) << bad;
+    for (const char* bad : {"1.5", "12a", "+", "1-2", "1E3"})
+        EXPECT_EQ(parseFixedInteger(bad, v), NumberError::notANumber) << bad;
     EXPECT_EQ(parseFixedInteger("99999999999", v), NumberError::outOfRange);
 }
 

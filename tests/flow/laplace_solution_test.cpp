@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include "flow/stehfest_inversion.h"
 #include "numerics/elementary_functions.h"
 #include "numerics/processor_features.h"
 #include "numerics/special_functions.h"
-#include "flow/stehfest_inversion.h"
 
 namespace quenlor {
 namespace {
@@ -53,7 +53,8 @@ TEST(LaplaceSolution, WithAZeroWeightGivesTheBitsOfTheFactorOneMinusZeroE1) {
     // it is, and the solution is NaN as before.
     auto formed = [](const LaplaceSolutionParameters& p, double s) {
         const double u = std::sqrt(s + std::sqrt(s));
-        const double a = std::sqrt(s / p.fractureDiffusivity + (2.0 / p.conductivity) * u / (1.0 + p.faceSkinFactor * u));
+        const double a =
+            std::sqrt(s / p.fractureDiffusivity + (2.0 / p.conductivity) * u / (1.0 + p.faceSkinFactor * u));
         const double bare = portableAcos(-1.0) / (p.conductivity * s * a * portableTanh(a));
         return bare * (1.0 - p.e1CorrectionWeight * exponentialIntegralE1(std::sqrt(p.e1ArgumentScale * s)));
     };
@@ -162,7 +163,8 @@ TEST_P(LateTime, LiesIncreasinglyAboveThePseudoRadialSolution) {
     std::int32_t claimed = 0;
     double previous = 0.0;
     for (double t : {1.0, 10.0, 100.0, 1000.0}) {
-        const double excess = invertLaplace(p, 12, t, 0.0, table, claimed).pressure / pseudoRadial(conductivity, t) - 1.0;
+        const double excess =
+            invertLaplace(p, 12, t, 0.0, table, claimed).pressure / pseudoRadial(conductivity, t) - 1.0;
         EXPECT_GT(excess, previous) << "tD " << t;
         previous = excess;
     }

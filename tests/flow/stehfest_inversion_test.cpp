@@ -111,7 +111,8 @@ TEST(StehfestInversion, ABatchTransformGivesTheBitsOfThePointByPointOne) {
             const InversionResult a = invertTransform(transform, terms, t, 0.7, table, claimed);
             const InversionResult b = invertTransformBatch(batch, terms, t, 0.7, table, claimed);
             EXPECT_EQ(std::bit_cast<std::uint64_t>(a.pressure), std::bit_cast<std::uint64_t>(b.pressure));
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(a.pressureDerivative), std::bit_cast<std::uint64_t>(b.pressureDerivative));
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(a.pressureDerivative),
+                      std::bit_cast<std::uint64_t>(b.pressureDerivative));
             EXPECT_EQ(std::bit_cast<std::uint64_t>(a.storagePressure), std::bit_cast<std::uint64_t>(b.storagePressure));
             EXPECT_EQ(std::bit_cast<std::uint64_t>(a.storagePressureDerivative),
                       std::bit_cast<std::uint64_t>(b.storagePressureDerivative));

@@ -31,7 +31,7 @@ TEST(CrackOpeningKernel, InBatchesGivesTheBitsOfSinglePoints) {
     const KernelParameters settings[] = {{0.6, 1.0, -1.0}, {0.6, -1.0, 1.0}, {0.999, -1.0, -1.0}, {0.999, 1.0, 1.0}};
     double x[kMidpointBatch];
     for (int i = 0; i < kMidpointBatch; ++i) x[i] = -1.0 + (i + 0.5) * (2.0 / kMidpointBatch);
-    x[7] = 0.6;     // D = 0 for the first two settings
+    x[7] = 0.6;      // D = 0 for the first two settings
     x[11] = -0.999;  // and for the last two
     x[13] = 1.0;
     for (bool wide : {true, false}) {
@@ -65,8 +65,8 @@ TEST(ConvolutionIntegrands, ClampBothTimeArgumentsAndCombineTheFits) {
     EXPECT_NEAR(rateConvolutionIntegrand(*state, tau), (1.0 - 0.5 * l) * k, 1e-15);
     EXPECT_NEAR(storageConvolutionIntegrand(*state, tau), -(k * 0.5 * l), 1e-15);
     // At tau = t the power takes 1e-15; at tau = 0 the logarithm does.
-    EXPECT_NEAR(rateConvolutionIntegrand(*state, 2.0), (1.0 - 0.5 * (0.2 + 0.1 * std::log(2.0))) * 3.0 / std::sqrt(1e-15),
-                1e-6);
+    EXPECT_NEAR(rateConvolutionIntegrand(*state, 2.0),
+                (1.0 - 0.5 * (0.2 + 0.1 * std::log(2.0))) * 3.0 / std::sqrt(1e-15), 1e-6);
     EXPECT_TRUE(std::isfinite(storageConvolutionIntegrand(*state, 0.0)));
 }
 

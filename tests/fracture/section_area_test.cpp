@@ -35,9 +35,10 @@ TEST(SectionArea, ClosedFormHoldsForUnequalBarriers) {
     for (double pn : {0.2, 0.35, 0.45}) {
         const TipPositions u = solveFreeTips(pn / ratio, ratio);
         const double m = (u.u1 + u.u2) / 2;
-        const double closed = (kPi / 2 * (kPi * pn - ratio * std::acos(u.u1) - std::acos(u.u2)) +
-                               kPi / 2 * (ratio * u.u1 * std::sqrt(1 - u.u1 * u.u1) + u.u2 * std::sqrt(1 - u.u2 * u.u2))) /
-                              (m * m);
+        const double closed =
+            (kPi / 2 * (kPi * pn - ratio * std::acos(u.u1) - std::acos(u.u2)) +
+             kPi / 2 * (ratio * u.u1 * std::sqrt(1 - u.u1 * u.u1) + u.u2 * std::sqrt(1 - u.u2 * u.u2))) /
+            (m * m);
         EXPECT_NEAR(fractureSectionArea(*s, pn) / closed, 1.0, 3e-3) << pn;
     }
 }

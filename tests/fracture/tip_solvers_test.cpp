@@ -43,8 +43,9 @@ TEST(PinnedTip, HoldsTipOneAndBalancesTipTwo) {
         EXPECT_NEAR((1 + u.u2) / (1 - u.u1), (1 + r) / (1 - r), 1e-9) << p;
         // Zero stress intensity at tip 2, over pi S1 with S2 = S1/ratio:
         // p = (acos u1 - sqrt(1-u1^2)) + (acos u2 + sqrt(1-u2^2))/ratio, all / pi.
-        const double tip2 = ((std::acos(u.u1) - std::sqrt(1 - u.u1 * u.u1)) +
-                             (std::acos(u.u2) + std::sqrt(1 - u.u2 * u.u2)) / ratio) / kPi;
+        const double tip2 =
+            ((std::acos(u.u1) - std::sqrt(1 - u.u1 * u.u1)) + (std::acos(u.u2) + std::sqrt(1 - u.u2 * u.u2)) / ratio) /
+            kPi;
         EXPECT_NEAR(tip2, p, 1e-5) << p;
     }
     // u2 falls as the pressure rises.

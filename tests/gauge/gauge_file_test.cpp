@@ -19,7 +19,9 @@ constexpr double kPsiPerKilopascal = 1.0 / 6.894757293168;
 constexpr double kBarrelsPerCubicMetre = 1.0 / 0.158987294928;
 constexpr double kRelative = 1e-12;
 
-GaugeRecord parse(const std::string& text, ReadOptions options = {}) { return parseGaugeText(text, "test.csv", options); }
+GaugeRecord parse(const std::string& text, ReadOptions options = {}) {
+    return parseGaugeText(text, "test.csv", options);
+}
 
 ReadOptions with(void (*set)(ReadOptions&)) {
     ReadOptions options;
@@ -72,10 +74,13 @@ TEST(GaugeFile, EveryDelimiterAndLineEndGivesTheSameSamples) {
         {"comma, CR alone", "t (s),p (psi),rate (bbl/min)\r0,5000.5,0\r1,5001.25,2.5\r", ',', '.'},
         {"semicolon, decimal comma", "t (s);p (psi);rate (bbl/min)\n0;5000,5;0\n1;5001,25;2,5\n", ';', ','},
         {"tab", "t (s)\tp (psi)\trate (bbl/min)\n0\t5000.5\t0\n1\t5001.25\t2.5\n", '\t', '.'},
-        {"blanks, bracketed units apart", "t (s)   p (psi)  rate [bbl/min]\n 0  5000.5  0\n 1  5001.25  2.5\n", ' ', '.'},
+        {"blanks, bracketed units apart", "t (s)   p (psi)  rate [bbl/min]\n 0  5000.5  0\n 1  5001.25  2.5\n", ' ',
+         '.'},
         {"byte-order mark", "\xEF\xBB\xBFt (s),p (psi),rate (bbl/min)\n0,5000.5,0\n1,5001.25,2.5\n", ',', '.'},
-        {"quoted fields", "\"t (s)\",\"p (psi)\",\"rate (bbl/min)\"\n\"0\",\"5,000.5\",\"0\"\n\"1\",\"5,001.25\",\"2.5\"\n", ',', '.'},
-        {"comments and blank lines", "# gauge 7\n\nt (s),p (psi),rate (bbl/min)\n# pumping\n0,5000.5,0\n\n1,5001.25,2.5\n", ',', '.'},
+        {"quoted fields",
+         "\"t (s)\",\"p (psi)\",\"rate (bbl/min)\"\n\"0\",\"5,000.5\",\"0\"\n\"1\",\"5,001.25\",\"2.5\"\n", ',', '.'},
+        {"comments and blank lines",
+         "# gauge 7\n\nt (s),p (psi),rate (bbl/min)\n# pumping\n0,5000.5,0\n\n1,5001.25,2.5\n", ',', '.'},
     };
     for (const Case& c : cases) {
         const GaugeRecord r = parse(c.text);
@@ -91,8 +96,13 @@ TEST(GaugeFile, EveryDelimiterAndLineEndGivesTheSameSamples) {
 }
 
 TEST(GaugeFile, AByteOrderMarkDoesNotCostTheFirstRow) {
-    const GaugeRecord r = parse("\xEF\xBB\xBF" "0,5000\n1,4990\n2,4980\n",
-                                with([](ReadOptions& o) { o.timeUnit = TimeUnit::seconds; o.pressureUnit = PressureUnit::psi; }));
+    const GaugeRecord r = parse(
+        "\xEF\xBB\xBF"
+        "0,5000\n1,4990\n2,4980\n",
+        with([](ReadOptions& o) {
+            o.timeUnit = TimeUnit::seconds;
+            o.pressureUnit = PressureUnit::psi;
+        }));
     EXPECT_TRUE(r.byteOrderMark);
     EXPECT_FALSE(r.header);
     ASSERT_EQ(r.psi.size(), 3u);
@@ -111,7 +121,8 @@ TEST(GaugeFile, ThousandsSeparatorsAreReadOnlyWhereUnambiguous) {
     EXPECT_EQ(parse("t (s);p (psi)\n0;4.957,40\n1;4.950,25\n").psi[0], 4957.40);
     // "4,957" alone could be either: the reader asks.
     EXPECT_NE(failure("t (s);p (psi)\n0;4,957\n1;4,958\n").find("decimal mark"), std::string::npos);
-    EXPECT_EQ(parse("t (s);p (psi)\n0;4,957\n1;4,958\n", with([](ReadOptions& o) { o.decimalMark = ','; })).psi[0], 4.957);
+    EXPECT_EQ(parse("t (s);p (psi)\n0;4,957\n1;4,958\n", with([](ReadOptions& o) { o.decimalMark = ','; })).psi[0],
+              4.957);
     // Bad grouping is not a number.
     EXPECT_NE(failure("t (s),p (psi)\n0,\"49,57.40\"\n1,5\n").find("line 2"), std::string::npos);
 }
@@ -127,7 +138,10 @@ TEST(GaugeFile, DateTimeStampsInEveryCommonForm) {
         {"ISO with T", "time,p (psi)\n2024-03-05T23:59:59,1\n2024-03-06T00:00:01.5,2\n", {}, 2.5},
         {"ISO with blank and Z", "timestamp,p (psi)\n2024-03-05 10:00:00Z,1\n2024-03-05 10:01:00Z,2\n", {}, 60.0},
         {"ISO offsets differ", "time,p (psi)\n2024-03-05T10:00:00+02:00,1\n2024-03-05T09:00:30+01:00,2\n", {}, 30.0},
-        {"day first, read from a day past 12", "Date Time;p (psi)\n13/03/2024 10:00:00;1\n14/03/2024 10:00:00;2\n", {}, 86400.0},
+        {"day first, read from a day past 12",
+         "Date Time;p (psi)\n13/03/2024 10:00:00;1\n14/03/2024 10:00:00;2\n",
+         {},
+         86400.0},
         {"month first with PM", "Date Time,p (psi)\n03/13/2024 11:59:59 AM,1\n03/13/2024 12:00:09 PM,2\n", {}, 10.0},
         {"day first by option", "Date Time;p (psi)\n05.03.2024 10:00:00;1\n06.03.2024 10:00:00;2\n",
          with([](ReadOptions& o) { o.dateOrder = DateOrder::dayFirst; }), 86400.0},
@@ -171,7 +185,8 @@ TEST(GaugeFile, EachUnusableLineIsNamedWithItsReason) {
     };
     for (const Case& c : cases) {
         const std::string message = failure(c.text);
-        EXPECT_NE(message.find("test.csv line " + std::to_string(c.line) + ":"), std::string::npos) << c.name << ": " << message;
+        EXPECT_NE(message.find("test.csv line " + std::to_string(c.line) + ":"), std::string::npos)
+            << c.name << ": " << message;
         EXPECT_NE(message.find(c.words), std::string::npos) << c.name << ": " << message;
         // Skipping drops exactly that line and lists it.
         const GaugeRecord r = parse(c.text, with([](ReadOptions& o) { o.skipBadLines = true; }));
@@ -197,7 +212,8 @@ TEST(GaugeFile, WhatTheFileDoesNotSayMustBeGiven) {
         {"no header, no units", "0,5000\n1,4990\n", "unit"},
         {"pressure without unit", "time (s),pressure\n0,5000\n1,4990\n", "pressure unit"},
         {"unknown pressure unit", "time (s),pressure (atm)\n0,5000\n1,4990\n", "'atm'"},
-        {"two pressures", "time (s),tubing pressure (psi),annulus pressure (psi)\n0,1,2\n1,1,2\n", "could each be the pressure"},
+        {"two pressures", "time (s),tubing pressure (psi),annulus pressure (psi)\n0,1,2\n1,1,2\n",
+         "could each be the pressure"},
         {"no pressure column", "time (s),temperature (degF)\n0,1\n1,2\n", "no column of the header is a pressure"},
         {"UTF-16", std::string("\xFF\xFEt\0", 4), "UTF-16"},
         {"unit given contradicts header", "time (s),pressure (kPa)\n0,5000\n1,4990\n", "contradicts"},
@@ -209,21 +225,31 @@ TEST(GaugeFile, WhatTheFileDoesNotSayMustBeGiven) {
         EXPECT_NE(message.find(c.words), std::string::npos) << c.name << ": " << message;
     }
     // The options supply what the file leaves out.
-    const GaugeRecord r = parse("0;5000;1\n1;4990;0\n", with([](ReadOptions& o) { o.rateColumn = "3"; o.timeUnit = TimeUnit::hours; o.pressureUnit = PressureUnit::bar; o.rateUnit = RateUnit::cubicMetresPerMinute; }));
+    const GaugeRecord r = parse("0;5000;1\n1;4990;0\n", with([](ReadOptions& o) {
+                                    o.rateColumn = "3";
+                                    o.timeUnit = TimeUnit::hours;
+                                    o.pressureUnit = PressureUnit::bar;
+                                    o.rateUnit = RateUnit::cubicMetresPerMinute;
+                                }));
     EXPECT_EQ(r.seconds[1], 3600.0);
     EXPECT_NEAR(r.psi[0], 5000.0 * 100.0 * kPsiPerKilopascal, kRelative * r.psi[0]);
     EXPECT_NEAR(r.bblPerMinute[0], kBarrelsPerCubicMetre, kRelative * kBarrelsPerCubicMetre);
 }
 
 TEST(GaugeFile, ColumnsAreChosenByNameOrNumberAndTheRestListed) {
-    const std::string text = "Date Time,Elapsed (h),Tubing Pressure (psi),BH Pressure (MPa),Slurry Rate (bpm),Temp (degF)\n"
-                             "2024-03-05T10:00:00,0,100,30,0,150\n2024-03-05T10:00:10,0.00277778,101,30.5,1,150\n";
+    const std::string text =
+        "Date Time,Elapsed (h),Tubing Pressure (psi),BH Pressure (MPa),Slurry Rate (bpm),Temp (degF)\n"
+        "2024-03-05T10:00:00,0,100,30,0,150\n2024-03-05T10:00:10,0.00277778,101,30.5,1,150\n";
     const GaugeRecord r = parse(text, with([](ReadOptions& o) { o.pressureColumn = "BH Pressure"; }));
     EXPECT_NEAR(r.psi[1], 30.5 * 1000.0 * kPsiPerKilopascal, kRelative * r.psi[1]);
     EXPECT_EQ(r.seconds[1], 10.0);  // the stamps, not the rounded elapsed hours
     EXPECT_EQ(r.bblPerMinute[1], 1.0);
     EXPECT_EQ(r.unusedColumns.size(), 3u);
-    const GaugeRecord byNumber = parse(text, with([](ReadOptions& o) { o.timeColumn = "2"; o.pressureColumn = "3"; o.ignoreRate = true; }));
+    const GaugeRecord byNumber = parse(text, with([](ReadOptions& o) {
+                                           o.timeColumn = "2";
+                                           o.pressureColumn = "3";
+                                           o.ignoreRate = true;
+                                       }));
     EXPECT_NEAR(byNumber.seconds[1], 0.00277778 * 3600.0, 1e-9);
     EXPECT_EQ(byNumber.psi[1], 101.0);
     EXPECT_FALSE(byNumber.hasRate());
@@ -253,7 +279,8 @@ TEST(GaugeFile, DamagedFilesAreReadOrRefusedButNeverMisread) {
         "Date Time,Pressure (psi),Rate (bbl/min)\n2024-03-05T10:00:00,5000.5,0\n2024-03-05T10:00:01,5001.25,2.5\n"
         "2024-03-05T10:00:02,5003,2.5\n2024-03-05T10:00:03,4990,0\n",
         "t (min);p (kPa)\r\n0;34474,5\r\n0,5;34400,25\r\n1;34350\r\n1,5;34310,75\r\n",
-        "Date\tTime\tBHP (bar)\n13/03/2024\t10:00:00 PM\t345,5\n13/03/2024\t10:00:10 PM\t345,4\n14/03/2024\t01:00:00 AM\t344\n"};
+        "Date\tTime\tBHP (bar)\n13/03/2024\t10:00:00 PM\t345,5\n13/03/2024\t10:00:10 PM\t345,4\n14/03/2024\t01:00:00 "
+        "AM\t344\n"};
     const std::string alphabet = ",;\t \"0123456789.:-/eE+#\r\nAPMZT";
     unsigned state = 2024u;
     const auto next = [&](unsigned range) {

@@ -71,7 +71,7 @@ TEST(FindInjection, GivenEndsOverrideAndAGivenRateGivesTheVolume) {
 
 TEST(FindInjection, ARecordWithoutAFallOffIsRefused) {
     EXPECT_THROW(findInjection(record({0, 0, 6, 6, 6, 6}), {}), GaugeFileError);
-    EXPECT_THROW(findInjection(record({0, 0, 6, 6, 0, 0}), {}), GaugeFileError);  // 2 samples after shut-in
+    EXPECT_THROW(findInjection(record({0, 0, 6, 6, 0, 0}), {}), GaugeFileError);      // 2 samples after shut-in
     EXPECT_THROW(findInjection(record(withFallOff({0, 0, 0})), {}), GaugeFileError);  // never pumps
 }
 

@@ -12,7 +12,8 @@
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s linear|radial|compliance OUT.csv [--no-rate] [--every S] [--hours H]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s linear|radial|compliance OUT.csv [--no-rate] [--every S] [--hours H]\n",
+                     argv[0]);
         return 2;
     }
     quenlor::gauge::testing::SyntheticDfit s;
@@ -23,9 +24,12 @@ int main(int argc, char** argv) {
     }
     bool rate = true;
     for (int i = 3; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--no-rate") == 0) rate = false;
-        else if (std::strcmp(argv[i], "--every") == 0 && i + 1 < argc) s.every = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--hours") == 0 && i + 1 < argc) s.duration = 3600.0 * std::atof(argv[++i]);
+        if (std::strcmp(argv[i], "--no-rate") == 0)
+            rate = false;
+        else if (std::strcmp(argv[i], "--every") == 0 && i + 1 < argc)
+            s.every = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--hours") == 0 && i + 1 < argc)
+            s.duration = 3600.0 * std::atof(argv[++i]);
         else {
             std::fprintf(stderr, "%s: unknown argument %s\n", argv[0], argv[i]);
             return 2;
@@ -36,7 +40,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::ofstream(argv[2], std::ios::binary) << s.csv(rate);
-    std::printf("ISIP %.2f psi, closure %.1f s after shut-in at %.2f psi, pore pressure %.2f psi, volume %.3f bbl\n", s.isip,
-                s.closureDt, s.closurePressure(), s.porePressure(), s.volume());
+    std::printf("ISIP %.2f psi, closure %.1f s after shut-in at %.2f psi, pore pressure %.2f psi, volume %.3f bbl\n",
+                s.isip, s.closureDt, s.closurePressure(), s.porePressure(), s.volume());
     return 0;
 }

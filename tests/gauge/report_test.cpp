@@ -48,7 +48,8 @@ std::string violation(const json& value, const json& schema, const json& root, c
         if (!ok) return path + ": is not of type " + schema["type"].dump();
     }
     if (schema.contains("const") && value != schema["const"]) return path + ": is not " + schema["const"].dump();
-    if (schema.contains("enum") && std::find(schema["enum"].begin(), schema["enum"].end(), value) == schema["enum"].end())
+    if (schema.contains("enum") &&
+        std::find(schema["enum"].begin(), schema["enum"].end(), value) == schema["enum"].end())
         return path + ": " + value.dump() + " is not one of " + schema["enum"].dump();
     if (schema.contains("minimum") && value.is_number() && value.get<double>() < schema["minimum"].get<double>())
         return path + ": is below its minimum";
@@ -116,7 +117,8 @@ TEST(JsonReport, CarriesTheAnalysisValuesExactly) {
     EXPECT_EQ(report["closure"]["used"]["dt_s"].get<double>(), r.analysis.closure.dt);
     EXPECT_EQ(report["injection"]["volume_bbl"].get<double>(), *r.injection.volumeBbl);
     EXPECT_EQ(report["fluid_efficiency"].get<double>(), *r.analysis.efficiency);
-    EXPECT_EQ(report["after_closure"]["nolte_linear"]["pore_pressure_psi"].get<double>(), r.analysis.nolteLinear.porePressure);
+    EXPECT_EQ(report["after_closure"]["nolte_linear"]["pore_pressure_psi"].get<double>(),
+              r.analysis.nolteLinear.porePressure);
     EXPECT_TRUE(report["after_closure"]["nolte_radial"]["pore_pressure_psi"].is_null());
     EXPECT_EQ(report["source"]["first_stamp"], "2024-03-05T10:00:00");
 }
@@ -157,7 +159,8 @@ TEST(CsvTables, HoldEveryRawSampleAndEveryThinnedPoint) {
     columns = 0;
     for (std::string line; std::getline(thinned, line);) {
         if (line.empty() || line[0] == '#') continue;
-        if (columns == 0) columns = split(line).size();
+        if (columns == 0)
+            columns = split(line).size();
         else {
             EXPECT_EQ(split(line).size(), columns);
             ++points;

@@ -32,21 +32,21 @@ namespace quenlor::gauge::testing {
 struct SyntheticDfit {
     enum class After { linear, radial };
     After after = After::linear;
-    double pumpStart = 600.0;      // s after the first sample
-    double injection = 600.0;      // tp, s
-    double rate = 5.0;             // bbl/min
-    double isip = 6000.0;          // psi
-    double slope = 80.0;           // m, psi per unit G (linear case; derived in the radial case)
-    double closureDt = 3000.0;     // s after shut-in
-    double kappa = 1.6;            // fall of the decline rate at closure
-    double khOverMu = 800.0;       // md ft/cp (radial case)
+    double pumpStart = 600.0;         // s after the first sample
+    double injection = 600.0;         // tp, s
+    double rate = 5.0;                // bbl/min
+    double isip = 6000.0;             // psi
+    double slope = 80.0;              // m, psi per unit G (linear case; derived in the radial case)
+    double closureDt = 3000.0;        // s after shut-in
+    double kappa = 1.6;               // fall of the decline rate at closure
+    double khOverMu = 800.0;          // md ft/cp (radial case)
     double duration = 30.0 * 3600.0;  // s of record after shut-in
-    double noise = 0.5;            // psi, standard deviation
-    double friction = 250.0;       // psi lost at shut-in
-    bool compliance = false;       // dp/dG falls to a minimum at closure and rises after it
-    GAlpha alpha = GAlpha::linear; // of the decline before closure
+    double noise = 0.5;               // psi, standard deviation
+    double friction = 250.0;          // psi lost at shut-in
+    bool compliance = false;          // dp/dG falls to a minimum at closure and rises after it
+    GAlpha alpha = GAlpha::linear;    // of the decline before closure
     unsigned seed = 7;
-    int every = 1;                 // s between samples
+    int every = 1;  // s between samples
 
     double volume() const { return rate * injection / 60.0; }
     double tc() const { return injection + closureDt; }
@@ -54,10 +54,11 @@ struct SyntheticDfit {
     double delta() const {
         return after == After::linear ? -tc() / 3.0 : (8.0 / (std::numbers::pi * std::numbers::pi) - 1.0) * tc();
     }
-    double impulse() const { return 70.6 * 1440.0 * volume() / khOverMu * 60.0; }  // A in psi s
+    double impulse() const { return 70.6 * 1440.0 * volume() / khOverMu * 60.0; }                       // A in psi s
     double gradientAtClosure() const { return nolteGSlope(closureDt / injection, alpha) / injection; }  // dG/dt
     double m() const {
-        if (after == After::radial) return kappa * impulse() / ((tc() + delta()) * (tc() + delta()) * gradientAtClosure());
+        if (after == After::radial)
+            return kappa * impulse() / ((tc() + delta()) * (tc() + delta()) * gradientAtClosure());
         return slope;
     }
     double closurePressure() const {
@@ -103,7 +104,8 @@ struct SyntheticDfit {
         for (long i = 0; i <= static_cast<long>(end); i += every) {
             const double t = static_cast<double>(i);
             double p = 0.0, q = 0.0;
-            if (t < start) p = initial;
+            if (t < start)
+                p = initial;
             else if (t < stop) {
                 // Rising to the treating pressure (ISIP plus friction).
                 p = initial + (isip + friction - initial) * (1.0 - std::exp(-(t - start) / 60.0));
@@ -115,11 +117,11 @@ struct SyntheticDfit {
             const long s = 36000 + i;  // 10:00:00 on 2024-03-05
             const long day = 5 + s / 86400, sod = s % 86400;
             if (withRate)
-                std::snprintf(line, sizeof line, "2024-03-%02ldT%02ld:%02ld:%02ld,%.2f,%.3f\n", day, sod / 3600, sod / 60 % 60,
-                              sod % 60, p, q);
+                std::snprintf(line, sizeof line, "2024-03-%02ldT%02ld:%02ld:%02ld,%.2f,%.3f\n", day, sod / 3600,
+                              sod / 60 % 60, sod % 60, p, q);
             else
-                std::snprintf(line, sizeof line, "2024-03-%02ldT%02ld:%02ld:%02ld,%.2f\n", day, sod / 3600, sod / 60 % 60,
-                              sod % 60, p);
+                std::snprintf(line, sizeof line, "2024-03-%02ldT%02ld:%02ld:%02ld,%.2f\n", day, sod / 3600,
+                              sod / 60 % 60, sod % 60, p);
             out += line;
         }
         return out;

@@ -16,17 +16,17 @@ namespace {
 using testing::SyntheticDfit;
 
 // Tolerances, with the reason for each.
-constexpr double kOneSample = 1.0;          // s: start and stop are found to within a sample
-constexpr double kVolume = 1e-3;            // relative: the trapezoids over a step are exact to rounding
-constexpr double kIsip = 1.0;               // psi: gauge noise 0.5 psi, averaged over the normal-leak-off stretch
-constexpr double kTangentClosure = 0.02;    // relative dt: the pressure places the departure within a bin
-constexpr double kComplianceClosure = 0.08; // relative dt: one bin at 40 per decade is 5.9 %
-constexpr double kClosurePressure = 1.0;    // psi
+constexpr double kOneSample = 1.0;           // s: start and stop are found to within a sample
+constexpr double kVolume = 1e-3;             // relative: the trapezoids over a step are exact to rounding
+constexpr double kIsip = 1.0;                // psi: gauge noise 0.5 psi, averaged over the normal-leak-off stretch
+constexpr double kTangentClosure = 0.02;     // relative dt: the pressure places the departure within a bin
+constexpr double kComplianceClosure = 0.08;  // relative dt: one bin at 40 per decade is 5.9 %
+constexpr double kClosurePressure = 1.0;     // psi
 constexpr double kEfficiency = 0.01;
-constexpr double kNoltePore = 0.01;         // of (p_c - p_r): the synthetic's late limit is Nolte's to second order
-constexpr double kNolteKh = 0.02;           // relative
-constexpr double kSolimanPore = 0.02;       // of (p_c - p_r): the impulse limit lacks the next-order term
-constexpr double kSolimanKh = 0.10;         // relative: likewise
+constexpr double kNoltePore = 0.01;    // of (p_c - p_r): the synthetic's late limit is Nolte's to second order
+constexpr double kNolteKh = 0.02;      // relative
+constexpr double kSolimanPore = 0.02;  // of (p_c - p_r): the impulse limit lacks the next-order term
+constexpr double kSolimanKh = 0.10;    // relative: likewise
 
 struct Analysed {
     GaugeRecord record;
@@ -39,7 +39,8 @@ Analysed analyse(const SyntheticDfit& s, bool withRate = true, FallOffAnalysisOp
     r.record = parseGaugeText(s.csv(withRate), "synthetic.csv", {});
     r.injection = findInjection(r.record, {});
     const FallOffSamples f = fallOffSamples(r.record, r.injection);
-    r.analysis = analyseFallOff(thinFallOff(f.dt, f.psi, 40), r.injection.injectionSeconds(), r.injection.volumeBbl, options);
+    r.analysis =
+        analyseFallOff(thinFallOff(f.dt, f.psi, 40), r.injection.injectionSeconds(), r.injection.volumeBbl, options);
     return r;
 }
 

@@ -51,13 +51,23 @@ void setLayer(SetLayer f, std::int32_t ignored, const double* parameters, const 
     f(ignored, parameters, l[0], l[1], l[2], l[3], l[4], l[5], l[6], l[7], l[8]);
 }
 
-const char* const kLongNames[12] = {"Wellbore Volume", "Fracture Face Skin", "Fracture Half Length",
-                                    "1st Frac part-Height", "2st Frac part-Height",
-                                    "Dimensionless Fracture Conductivity", "1st Stress Ht Contrast",
-                                    "2nd Stress Ht Contrast", "Time Fracture Close", "Shrinkage delay",
-                                    "Young modulus", "Poisson ratio"};
-const char* const kShortNames[12] = {"Vw", "S(Fracture)", "Xf", "hf1", "hf2", "FcD", "S1", "S2", "t(close)",
-                                     "Shrinkage delay", "Young's modulus", "Poisson's ratio"};
+const char* const kLongNames[12] = {
+    "Wellbore Volume",        "Fracture Face Skin",     "Fracture Half Length",
+    "1st Frac part-Height",   "2st Frac part-Height",   "Dimensionless Fracture Conductivity",
+    "1st Stress Ht Contrast", "2nd Stress Ht Contrast", "Time Fracture Close",
+    "Shrinkage delay",        "Young modulus",          "Poisson ratio"};
+const char* const kShortNames[12] = {"Vw",
+                                     "S(Fracture)",
+                                     "Xf",
+                                     "hf1",
+                                     "hf2",
+                                     "FcD",
+                                     "S1",
+                                     "S2",
+                                     "t(close)",
+                                     "Shrinkage delay",
+                                     "Young's modulus",
+                                     "Poisson's ratio"};
 const double kMinimum[12] = {0.10000000149011612, 0, 0.5, 0.5, 0.5, 0.20000000298023224, 0, 0, 0, 0, 10000,
                              0.009999999776482582};
 const double kMaximum[12] = {1e30, 10000, 1e30, 1e30, 1e30, 1e30, 1e30, 1e30, 1e30, 1e30, 1e30, 0.9900000095367432};

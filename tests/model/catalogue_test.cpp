@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace quenlor {
 namespace {
 
@@ -16,8 +15,8 @@ TEST(Catalogue, WidenedSinglePrecisionValuesAreHandedOverExactly) {
 
 TEST(Catalogue, DefaultsAreTheEntriesDefaultValuesInOrder) {
     const auto defaults = catalogueDefaults();
-    const double expected[kCatalogueSize] = {300.0, 0.0, 200.0, 15.0, 15.0, 1.0,
-                                             20.0,  20.0, 0.009999999776482582, 2.0, 130000.0, 0.25};
+    const double expected[kCatalogueSize] = {300.0, 0.0,      200.0, 15.0, 15.0, 1.0, 20.0, 20.0, 0.009999999776482582,
+                                             2.0,   130000.0, 0.25};
     for (int i = 0; i < kCatalogueSize; ++i) EXPECT_EQ(defaults[i], expected[i]) << i;
 }
 

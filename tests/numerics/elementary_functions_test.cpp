@@ -329,8 +329,8 @@ TEST(PortableElementaryFunctions, SpecialAndExactValues) {
         {"atan(NaN)", portableAtan(kNaN), kNaN},
     };
     for (const Case& c : cases) {
-        EXPECT_TRUE(sameDouble(c.got, c.expected)) << c.what << ": got " << std::hexfloat << c.got << ", expected "
-                                                   << c.expected;
+        EXPECT_TRUE(sameDouble(c.got, c.expected))
+            << c.what << ": got " << std::hexfloat << c.got << ", expected " << c.expected;
     }
 }
 
@@ -343,11 +343,13 @@ TEST(PortableElementaryFunctions, TheBatchLogarithmGivesTheBitsOfTheSingleOne) {
     for (int i = 0; i < 40000; ++i) x.push_back(points.binade(-1022, 1024));
     for (int i = 0; i < 20000; ++i) x.push_back(1.0 + points.uniform(-0.01, 0.01));
     for (int i = 0; i < 20000; ++i) x.push_back(1.0 + points.binade(-60, 8));
-    const double special[] = {0.0, -0.0, -1.0, kInf, -kInf, kNaN, kTiny, 0x1p-1030, 1.0, 0x1p-1022, 0x1.fffffffffffffp1023};
+    const double special[] = {
+        0.0, -0.0, -1.0, kInf, -kInf, kNaN, kTiny, 0x1p-1030, 1.0, 0x1p-1022, 0x1.fffffffffffffp1023};
     for (int i = 0; i < 2000; ++i) x.insert(x.begin() + (points.bits() % x.size()), special[i % std::size(special)]);
     for (bool wide : {true, false}) {
         useWidePaths(wide);
-        for (std::size_t count : {x.size(), std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{7}}) {
+        for (std::size_t count :
+             {x.size(), std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{7}}) {
             std::vector<double> batch(count);
             portableLogBatch(x.data(), batch.data(), static_cast<int>(count));
             for (std::size_t i = 0; i < count; ++i) {
@@ -368,12 +370,19 @@ TEST(PortableElementaryFunctions, TheBatchTangentGivesTheBitsOfTheSingleOne) {
     for (int i = 0; i < 40000; ++i) x.push_back(points.uniform(-20.0, 20.0));
     for (int i = 0; i < 20000; ++i) x.push_back(points.binade(-14, 10));
     for (int i = 0; i < 20000; ++i) x.push_back(-points.binade(-40, 12));
-    const double special[] = {0.0, -0.0, kInf, -kInf, kNaN, kTiny, 0x1p-28, 0x1.fffffffffffffp-29, 0.0625,
-                              0x1.fffffffffffffp-5, 20.0, 0x1.3ffffffffffffp4, -0.0625, -20.0, 1e300};
+    const double special[] = {0.0,     -0.0,
+                              kInf,    -kInf,
+                              kNaN,    kTiny,
+                              0x1p-28, 0x1.fffffffffffffp-29,
+                              0.0625,  0x1.fffffffffffffp-5,
+                              20.0,    0x1.3ffffffffffffp4,
+                              -0.0625, -20.0,
+                              1e300};
     for (int i = 0; i < 2000; ++i) x.insert(x.begin() + (points.bits() % x.size()), special[i % std::size(special)]);
     for (bool wide : {true, false}) {
         useWidePaths(wide);
-        for (std::size_t count : {x.size(), std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{7}}) {
+        for (std::size_t count :
+             {x.size(), std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{7}}) {
             std::vector<double> batch(count);
             portableTanhBatch(x.data(), batch.data(), static_cast<int>(count));
             for (std::size_t i = 0; i < count; ++i) {

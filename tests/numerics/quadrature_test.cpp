@@ -49,14 +49,24 @@ TEST(MidpointQuadrature, StagesSampleTheMidpointsOfTheOuterThirds) {
 
 TEST(MidpointQuadrature, StopsAfterNineEvaluationsAtTheEarliest) {
     int evaluations = 0;
-    const double r = integrateMidpoint([&evaluations](double x) { ++evaluations; return 2.0 * x + 1.0; }, 0.0, 2.0, 1e-12);
+    const double r = integrateMidpoint(
+        [&evaluations](double x) {
+            ++evaluations;
+            return 2.0 * x + 1.0;
+        },
+        0.0, 2.0, 1e-12);
     EXPECT_EQ(evaluations, 9);
     EXPECT_NEAR(r, 6.0, 1e-12);
 }
 
 TEST(MidpointQuadrature, EmptyIntervalRunsAllTenStagesAndGivesZero) {
     int evaluations = 0;
-    const double r = integrateMidpoint([&evaluations](double) { ++evaluations; return 5.0; }, 1.0, 1.0, 1e-3);
+    const double r = integrateMidpoint(
+        [&evaluations](double) {
+            ++evaluations;
+            return 5.0;
+        },
+        1.0, 1.0, 1e-3);
     EXPECT_EQ(r, 0.0);
     EXPECT_EQ(evaluations, 19683);
 }

@@ -106,7 +106,8 @@ TEST_P(Plans, CoverTheTestInTheModelsTimeAndFitTheTable) {
     const double perHour = modelTimePerHour(t);
     EXPECT_NEAR(c.injectionDuration, perHour * t.injectionHours, kTwelveDigits * c.injectionDuration);
     EXPECT_GE(c.simulationEndTime, perHour * (t.injectionHours + t.fallOffHours));
-    EXPECT_NEAR(c.simulationEndTime, perHour * (t.injectionHours + t.fallOffHours), kTwelveDigits * c.simulationEndTime);
+    EXPECT_NEAR(c.simulationEndTime, perHour * (t.injectionHours + t.fallOffHours),
+                kTwelveDigits * c.simulationEndTime);
     EXPECT_EQ(plan.rows, 1 + c.stepsPerInjection * (2 + c.falloffPeriods));
     EXPECT_LE(plan.rows, 10000);
     EXPECT_GE(c.falloffPeriods, 0);
@@ -297,8 +298,8 @@ TEST(PlanInHours, KeepsTheStepsAndTheHoursForOtherInputs) {
         int parameter, layerValue;  // 1-based, 0 for none
         double value;
     };
-    for (const Change& k : {Change{3, 0, 160.0}, Change{0, 1, 0.3}, Change{0, 7, 3e-6}, Change{11, 0, 1.5e6},
-                            Change{9, 0, 30.0}}) {
+    for (const Change& k :
+         {Change{3, 0, 160.0}, Change{0, 1, 0.3}, Change{0, 7, 3e-6}, Change{11, 0, 1.5e6}, Change{9, 0, 30.0}}) {
         TestDescription other = t;
         if (k.parameter > 0) other.parameters[k.parameter - 1] = k.value;
         if (k.layerValue > 0) other.layer[k.layerValue - 1] = k.value;

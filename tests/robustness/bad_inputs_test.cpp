@@ -28,10 +28,10 @@
 
 #include "datafiles/control_file.h"
 #include "interface/exports.h"
-#include "simulation/intake.h"
-#include "simulation/response_table.h"
 #include "model/catalogue.h"
 #include "model/default_case.h"
+#include "simulation/intake.h"
+#include "simulation/response_table.h"
 #include "support/test_files.h"
 
 namespace quenlor {
@@ -137,8 +137,7 @@ void PrintTo(const Case& k, std::ostream* out) { *out << k.name; }
 const Case kCases[] = {
     // The good inputs, and changes that must not matter.
     {"the good inputs", [](Inputs&) {}, Outcome::complete, nullptr},
-    {"an overlong line",
-     [](Inputs& in) { in.control.insert(lineStart(in.control, 6) - 1, std::string(3000, 'x')); },
+    {"an overlong line", [](Inputs& in) { in.control.insert(lineStart(in.control, 6) - 1, std::string(3000, 'x')); },
      Outcome::sameCurve, nullptr},
     {"CR LF line ends",
      [](Inputs& in) {
@@ -147,8 +146,8 @@ const Case kCases[] = {
          in.control = text;
      },
      Outcome::sameCurve, nullptr},
-    {"a NUL byte in a label", [](Inputs& in) { in.control[lineStart(in.control, 3) + 4] = '\0'; },
-     Outcome::sameCurve, nullptr},
+    {"a NUL byte in a label", [](Inputs& in) { in.control[lineStart(in.control, 3) + 4] = '\0'; }, Outcome::sameCurve,
+     nullptr},
 
     // Missing files and directory texts.
     {"no control file", [](Inputs& in) { in.writeControl = false; }, Outcome::noRun, nullptr},
@@ -200,19 +199,18 @@ const Case kCases[] = {
      Outcome::rejected, "line 9, columns 12-31: firstPassStartTime is -0.0001"},
     {"first sweep ending at its start", withControl([](ControlRecord& c) { c.firstPassEndTime = 1e-4; }),
      Outcome::rejected, "line 10, columns 12-31: firstPassEndTime is 0.0001"},
-    {"an odd number of Stehfest terms", withControl([](ControlRecord& c) { c.stehfestTerms = 11; }),
-     Outcome::rejected, "line 28, columns 12-19: stehfestTerms is 11"},
+    {"an odd number of Stehfest terms", withControl([](ControlRecord& c) { c.stehfestTerms = 11; }), Outcome::rejected,
+     "line 28, columns 12-19: stehfestTerms is 11"},
     {"no Stehfest terms", withControl([](ControlRecord& c) { c.stehfestTerms = 0; }), Outcome::rejected,
      "line 28, columns 12-19: stehfestTerms is 0"},
     {"twenty Stehfest terms", withControl([](ControlRecord& c) { c.stehfestTerms = 20; }), Outcome::rejected,
      "line 28, columns 12-19: stehfestTerms is 20"},
-    {"zero fracture diffusivity", withControl([](ControlRecord& c) { c.fractureDiffusivity = 0.0; }),
-     Outcome::rejected, "line 12, columns 12-31: fractureDiffusivity is 0"},
+    {"zero fracture diffusivity", withControl([](ControlRecord& c) { c.fractureDiffusivity = 0.0; }), Outcome::rejected,
+     "line 12, columns 12-31: fractureDiffusivity is 0"},
     {"negative fracture diffusivity", withControl([](ControlRecord& c) { c.fractureDiffusivity = -5.0; }),
      Outcome::rejected, "line 12, columns 12-31: fractureDiffusivity is -5"},
-    {"a negative apparent skin",
-     [](Inputs& in) { in.grid = gridText([](int, int) { return -0.5; }); }, Outcome::rejected,
-     "the apparent skin looked up for 2/FcD = 2 and |skin| = 0 is -0.5"},
+    {"a negative apparent skin", [](Inputs& in) { in.grid = gridText([](int, int) { return -0.5; }); },
+     Outcome::rejected, "the apparent skin looked up for 2/FcD = 2 and |skin| = 0 is -0.5"},
     {"no injection steps", withControl([](ControlRecord& c) { c.stepsPerInjection = 0; }), Outcome::rejected,
      "line 37, columns 12-19: stepsPerInjection is 0"},
     {"no injection time", withControl([](ControlRecord& c) { c.injectionDuration = 0.0; }), Outcome::rejected,
@@ -223,22 +221,19 @@ const Case kCases[] = {
      "line 39, columns 12-19: closureModel is 6"},
     {"negative fall-off periods", withControl([](ControlRecord& c) { c.falloffPeriods = -1; }), Outcome::rejected,
      "line 35, columns 12-19: falloffPeriods is -1"},
-    {"one row more than the table holds",
-     withControl([](ControlRecord& c) {
+    {"one row more than the table holds", withControl([](ControlRecord& c) {
          c.stepsPerInjection = 5000;  // 1 + 5000 (2 + 0) rows
          c.falloffPeriods = 0;
      }),
      Outcome::rejected, "make 10001 rows; the table holds 10000"},
-    {"passes beyond the table",
-     withControl([](ControlRecord& c) { c.passCount = 2500; }),  // 1 + 2500 x 4 rows
+    {"passes beyond the table", withControl([](ControlRecord& c) { c.passCount = 2500; }),  // 1 + 2500 x 4 rows
      Outcome::rejected, "line 31, columns 12-19: 2500 passes of 4 steps append 10001 rows"},
     {"a sweep step count written one column too long",
      withControl([](ControlRecord& c) { c.timeStepCount = 21474836; }), Outcome::rejected,
      "line 32, columns 12-19: timeStepCount is 21474836; a sweep of more than 10000 steps"},
     {"one sweep step more than the limit", withControl([](ControlRecord& c) { c.timeStepCount = 10001; }),
      Outcome::rejected, "line 32, columns 12-19: timeStepCount is 10001"},
-    {"passes whose sweeps make over a million inversions",
-     withControl([](ControlRecord& c) {
+    {"passes whose sweeps make over a million inversions", withControl([](ControlRecord& c) {
          c.timeSpacingMode = 4;  // first sweeps only, no rows: only the sweeps' work bounds such a run
          c.passCount = 25000;    // 25000 x 41 inversions
          c.timeStepCount = 40;
@@ -248,8 +243,7 @@ const Case kCases[] = {
      Outcome::rejected, "line 18, columns 12-31: linearPassStartTime is 0"},
     {"second sweep ending before its start", withControl([](ControlRecord& c) { c.linearPassEndTime = 5e-5; }),
      Outcome::rejected, "line 19, columns 12-31: linearPassEndTime is 5e-05"},
-    {"a tail with three steps before it",
-     withControl([](ControlRecord& c) {
+    {"a tail with three steps before it", withControl([](ControlRecord& c) {
          c.stepsPerInjection = 1;  // the tail's first step is entry 1 x (1 + 2) + 1 = 4
          c.falloffPeriods = 2;
      }),
@@ -258,14 +252,12 @@ const Case kCases[] = {
      Outcome::rejected, "line 27, columns 12-31: simulationEndTime is 0.02"},
 
     // Controls that run nothing, or a first sweep only: no rule applies.
-    {"no passes",
-     withControl([](ControlRecord& c) {
+    {"no passes", withControl([](ControlRecord& c) {
          c.passCount = 0;
          c.timeStepCount = 0;
      }),
      Outcome::rejected, nullptr},
-    {"a geometric first sweep with no march values",
-     withControl([](ControlRecord& c) {
+    {"a geometric first sweep with no march values", withControl([](ControlRecord& c) {
          c.timeSpacingMode = 4;
          c.stepsPerInjection = 0;
          c.closureModel = 9;
@@ -273,8 +265,8 @@ const Case kCases[] = {
      Outcome::sweepOnly, nullptr},
 
     // Host values are not validated; none may fault.
-    {"every parameter NaN", [](Inputs& in) { std::fill_n(in.parameters, kParameterCount, kNaN); },
-     Outcome::rejected, "the apparent skin looked up for 2/FcD = nan and |skin| = nan"},
+    {"every parameter NaN", [](Inputs& in) { std::fill_n(in.parameters, kParameterCount, kNaN); }, Outcome::rejected,
+     "the apparent skin looked up for 2/FcD = nan and |skin| = nan"},
     {"a NaN face skin", [](Inputs& in) { in.parameters[1] = kNaN; }, Outcome::rejected, "|skin| = nan"},
     {"zero conductivity", [](Inputs& in) { in.parameters[5] = 0.0; }, Outcome::rejected, "2/FcD = inf"},
     {"every parameter infinite", [](Inputs& in) { std::fill_n(in.parameters, kParameterCount, kInf); },
@@ -289,16 +281,16 @@ const Case kCases[] = {
      Outcome::complete, nullptr},
     {"every parameter negative", [](Inputs& in) { std::fill_n(in.parameters, kParameterCount, -1.0); },
      Outcome::complete, nullptr},
-    {"every parameter huge", [](Inputs& in) { std::fill_n(in.parameters, kParameterCount, 1e300); },
-     Outcome::complete, nullptr},
-    {"every layer value NaN", [](Inputs& in) { std::fill_n(in.layer, kLayerValueCount, kNaN); },
-     Outcome::complete, nullptr},
-    {"every layer value infinite", [](Inputs& in) { std::fill_n(in.layer, kLayerValueCount, kInf); },
-     Outcome::complete, nullptr},
-    {"every layer value zero", [](Inputs& in) { std::fill_n(in.layer, kLayerValueCount, 0.0); },
-     Outcome::complete, nullptr},
-    {"every layer value negative", [](Inputs& in) { std::fill_n(in.layer, kLayerValueCount, -1.0); },
-     Outcome::complete, nullptr},
+    {"every parameter huge", [](Inputs& in) { std::fill_n(in.parameters, kParameterCount, 1e300); }, Outcome::complete,
+     nullptr},
+    {"every layer value NaN", [](Inputs& in) { std::fill_n(in.layer, kLayerValueCount, kNaN); }, Outcome::complete,
+     nullptr},
+    {"every layer value infinite", [](Inputs& in) { std::fill_n(in.layer, kLayerValueCount, kInf); }, Outcome::complete,
+     nullptr},
+    {"every layer value zero", [](Inputs& in) { std::fill_n(in.layer, kLayerValueCount, 0.0); }, Outcome::complete,
+     nullptr},
+    {"every layer value negative", [](Inputs& in) { std::fill_n(in.layer, kLayerValueCount, -1.0); }, Outcome::complete,
+     nullptr},
 
     // Solution requests at times no table row can match: the held result.
     {"NaN and infinite host times",
@@ -381,9 +373,9 @@ void prime(ModelState& s) {
     const auto defaults = catalogueDefaults();
     static_assert(sizeof s.parameters == sizeof defaults);
     std::memcpy(&s.parameters, defaults.data(), sizeof s.parameters);
-    s.layer = {DefaultLayer::permeability, DefaultLayer::thickness,  DefaultLayer::wellRadius,
-               DefaultLayer::viscosity,    DefaultLayer::totalCompressibility, DefaultLayer::porosity,
-               DefaultLayer::rateFactor};
+    s.layer = {
+        DefaultLayer::permeability,         DefaultLayer::thickness, DefaultLayer::wellRadius, DefaultLayer::viscosity,
+        DefaultLayer::totalCompressibility, DefaultLayer::porosity,  DefaultLayer::rateFactor};
     s.table.count = 6;
     for (int i = 2; i <= 6; ++i) {
         s.table.time[i] = i * 1e-3;

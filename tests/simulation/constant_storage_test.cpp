@@ -62,9 +62,15 @@ struct Inputs {
     double halfLength, faceSkin, conductivity, height1, height2, young, poisson;
     double thickness, totalCompressibility, porosity;
     explicit Inputs(const testing_support::ReferenceRun& run)
-        : halfLength(run.parameters[2]), faceSkin(run.parameters[1]), conductivity(run.parameters[5]),
-          height1(run.parameters[3]), height2(run.parameters[4]), young(run.parameters[10]),
-          poisson(run.parameters[11]), thickness(run.layer[1]), totalCompressibility(run.layer[6]),
+        : halfLength(run.parameters[2]),
+          faceSkin(run.parameters[1]),
+          conductivity(run.parameters[5]),
+          height1(run.parameters[3]),
+          height2(run.parameters[4]),
+          young(run.parameters[10]),
+          poisson(run.parameters[11]),
+          thickness(run.layer[1]),
+          totalCompressibility(run.layer[6]),
           porosity(run.layer[7]) {}
 };
 
@@ -138,7 +144,10 @@ std::vector<double> stehfestWeights(int n) {
 class StorageSolution {
 public:
     StorageSolution(double conductivity, double diffusivity, double skin, double storage)
-        : fcd_(conductivity), eta_(diffusivity), skinFactor_(2.0 * skin / kPi), storage_(storage),
+        : fcd_(conductivity),
+          eta_(diffusivity),
+          skinFactor_(2.0 * skin / kPi),
+          storage_(storage),
           weights_(stehfestWeights(kTerms)) {}
 
     double operator()(double t) const {
@@ -184,7 +193,7 @@ TEST_P(ConstantStorage, FollowsTheSolutionWithStorageAsCloselyAsItsFitsAllow) {
     ControlRecord c = *fileControls;
     ASSERT_EQ(c.closureModel, kConstantStorageCode);
     c.quadratureSwitch = GetParam();
-    c.e1CorrectionWeight = 0.0;         // the solution above has no E1 correction
+    c.e1CorrectionWeight = 0.0;  // the solution above has no E1 correction
     // Every injection row and step pressure an inversion: below these times
     // the march takes fitted power laws instead (with the reference run's
     // 6e-4 its first row, at 4e-4, is 7.4 % off).

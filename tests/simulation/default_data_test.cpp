@@ -103,7 +103,8 @@ TEST(DefaultData, EveryCatalogueParameterMovesTheCurve) {
     for (std::size_t i = 0; i < std::size(times); ++i) reference[i] = base.solve(times[i]);
     for (int k = 0; k < kCatalogueSize; ++k) {
         auto changed = defaultCase();
-        changed[static_cast<std::size_t>(k)] = k == 1 ? 0.5 : changed[static_cast<std::size_t>(k)] * 1.2;  // the face skin's default is 0
+        changed[static_cast<std::size_t>(k)] =
+            k == 1 ? 0.5 : changed[static_cast<std::size_t>(k)] * 1.2;  // the face skin's default is 0
         Model model;
         runDefaults(model, changed);
         // The same host times, which the half length's change moves on the table.

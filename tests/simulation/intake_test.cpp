@@ -39,10 +39,10 @@ protected:
 TEST_F(IntakeTest, StoresOrdersAndDerivesWithoutData) {
     double p[kParameterCount];
     std::memcpy(p, kCatalogueDefaults.data(), sizeof p);
-    p[3] = 10.0;   // height1
-    p[4] = 20.0;   // height2
-    p[6] = 30.0;   // stressContrast1
-    p[7] = 10.0;   // stressContrast2
+    p[3] = 10.0;  // height1
+    p[4] = 20.0;  // height2
+    p[6] = 30.0;  // stressContrast1
+    p[7] = 10.0;  // stressContrast2
     p[10] = 130000.0;
     p[11] = 0.25;
     give(p);

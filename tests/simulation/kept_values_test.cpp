@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "model/default_case.h"
 #include "numerics/processor_features.h"
 #include "state/evaluation_probe.h"
-#include "model/default_case.h"
 #include "support/earlier_default.h"
 #include "support/model_run.h"
 #include "support/test_files.h"

@@ -56,8 +56,8 @@ TEST(InjectionMarch, ConstantStorageRowsAreTheSolutionWithStorage) {
     std::int32_t claimed = 0;
     for (int i = 0; i < 4; ++i) {
         const double t = 0.25 * (i + 1);
-        const InversionResult v = invertLaplace(r.state->laplace, 12, t, r.state->derived.dimensionlessFractureStorage,
-                                                table, claimed);
+        const InversionResult v =
+            invertLaplace(r.state->laplace, 12, t, r.state->derived.dimensionlessFractureStorage, table, claimed);
         EXPECT_EQ(r.table().time[i + 2], t);
         EXPECT_EQ(r.table().value[i + 2], v.storagePressure) << t;
     }
@@ -77,7 +77,8 @@ TEST(InjectionMarch, FirstClosureStepTakesTheSolutionWithStorageAndMeasuresTheOf
         invertLaplace(s.laplace, 12, c.injectionDuration, s.derived.dimensionlessFractureStorage, table, claimed);
     const double w = (1.0 + c.fractureStorageFactor) * s.derived.dimensionlessWellboreStorage +
                      s.derived.dimensionlessFractureStorage;
-    const double g = s.fits.pressureFitScale * std::pow(c.injectionDuration, s.fits.pressureFitExponent) / c.injectionDuration;
+    const double g =
+        s.fits.pressureFitScale * std::pow(c.injectionDuration, s.fits.pressureFitExponent) / c.injectionDuration;
     EXPECT_EQ(r.table().value[3], v.storagePressure);
     EXPECT_NEAR(s.march.pressureOffset, v.storagePressure - v.pressure / (1.0 + w * g), 1e-15);
 }

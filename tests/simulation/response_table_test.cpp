@@ -36,7 +36,8 @@ TEST_F(LookupTest, BeforeAnyRunEveryRequestIsZero) {
 TEST_F(LookupTest, ParabolasAreReproducedInTimeAtOrBelowOneAndInLogTimeAbove) {
     const std::initializer_list<double> times = {0.1, 0.3, 0.6, 1.0, 2.0, 5.0, 9.0, 20.0};
     fill(times, [](double t) { return 1.0 + 2.0 * t + 3.0 * t * t; });
-    for (double t : {0.2, 0.45, 0.8, 1.0}) EXPECT_NEAR(lookupResponse(*state, t), 1.0 + 2.0 * t + 3.0 * t * t, 1e-12) << t;
+    for (double t : {0.2, 0.45, 0.8, 1.0})
+        EXPECT_NEAR(lookupResponse(*state, t), 1.0 + 2.0 * t + 3.0 * t * t, 1e-12) << t;
     fill(times, [](double t) { return 4.0 + std::log(t) + 0.5 * std::log(t) * std::log(t); });
     for (double t : {1.5, 2.5, 7.0, 15.0}) {
         const double l = std::log(t);
@@ -67,9 +68,9 @@ TEST_F(LookupTest, ConvertsTheHostTimeAndRescalesToTheThickness) {
     fill({0.5, 1.0, 2.0, 4.0}, [](double t) { return 1.0 + 0.0 * t; });
     state->layer.wellRadius = 1.0;
     state->parameters.halfLength = 100.0;
-    state->layer.thickness = 40.0;  // fracture height 20: pressure doubles
+    state->layer.thickness = 40.0;                           // fracture height 20: pressure doubles
     EXPECT_DOUBLE_EQ(lookupResponse(*state, 10000.0), 2.0);  // host 10000 -> 1
-    state->layer.thickness = 15.0;  // fracture taller than the layer: unchanged
+    state->layer.thickness = 15.0;                           // fracture taller than the layer: unchanged
     EXPECT_DOUBLE_EQ(lookupResponse(*state, 10000.0), 1.0);
 }
 

@@ -72,9 +72,17 @@ TEST(Reuse, OtherPresetsAreBitForBitTheSame) {
         {"closure by pressure, closed value", [](ControlRecord& c) { c.closedFractureCompliance = 0.0; }},
         {"closure by time", [](ControlRecord& c) { c.closureModel = 2; }},
         {"constant storage, rate integrand", [](ControlRecord& c) { c.closureModel = 0; }},
-        {"constant storage, storage integrand", [](ControlRecord& c) { c.closureModel = 0; c.quadratureSwitch = 1; }},
+        {"constant storage, storage integrand",
+         [](ControlRecord& c) {
+             c.closureModel = 0;
+             c.quadratureSwitch = 1;
+         }},
         {"two passes", [](ControlRecord& c) { c.passCount = 2; }},
-        {"inversion thresholds", [](ControlRecord& c) { c.minInjectionInversionTime = 1e-7; c.minShutInInversionTime = 2e-6; }},
+        {"inversion thresholds",
+         [](ControlRecord& c) {
+             c.minInjectionInversionTime = 1e-7;
+             c.minShutInInversionTime = 2e-6;
+         }},
     };
     for (const Preset& p : presets) {
         ControlRecord c = base;

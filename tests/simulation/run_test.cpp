@@ -130,12 +130,22 @@ const Rejection kRejections[] = {
     {"closure_model_6", [](ControlRecord& c) { c.closureModel = 6; }, "closureModel"},
     {"closure_model_minus_1", [](ControlRecord& c) { c.closureModel = -1; }, "closureModel"},
     {"negative_fall_off_periods", [](ControlRecord& c) { c.falloffPeriods = -1; }, "falloffPeriods"},
-    {"more_rows_than_the_table", [](ControlRecord& c) { c.stepsPerInjection = 2000; c.falloffPeriods = 3; }, "rows"},
+    {"more_rows_than_the_table",
+     [](ControlRecord& c) {
+         c.stepsPerInjection = 2000;
+         c.falloffPeriods = 3;
+     },
+     "rows"},
     {"more_passes_than_the_table", [](ControlRecord& c) { c.passCount = 900; }, "rows"},
     {"second_sweep_starts_at_zero", [](ControlRecord& c) { c.linearPassStartTime = 0.0; }, "linearPassStartTime"},
     {"second_sweep_ends_before_it_starts", [](ControlRecord& c) { c.linearPassEndTime = 1e-5; }, "linearPassEndTime"},
     {"tail_without_four_steps_before_it",
-     [](ControlRecord& c) { c.closureModel = 0; c.stepsPerInjection = 3; c.falloffPeriods = 1; }, "tail"},
+     [](ControlRecord& c) {
+         c.closureModel = 0;
+         c.stepsPerInjection = 3;
+         c.falloffPeriods = 1;
+     },
+     "tail"},
     {"end_time_inside_the_fall_off", [](ControlRecord& c) { c.simulationEndTime = 0.02; }, "simulationEndTime"},
 };
 

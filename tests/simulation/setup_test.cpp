@@ -27,8 +27,8 @@ protected:
     }
     void setUp() {
         const ModelParameters& p = s->parameters;
-        s->effectiveCompressibility = s->layer.totalCompressibility +
-                                      3.0 * (1.0 - 2.0 * p.poissonRatio) / (p.youngModulus * s->layer.porosity);
+        s->effectiveCompressibility =
+            s->layer.totalCompressibility + 3.0 * (1.0 - 2.0 * p.poissonRatio) / (p.youngModulus * s->layer.porosity);
         orderContrastsAndHeights(s->parameters);
         setUpSimulation(*s);
     }
@@ -46,9 +46,11 @@ TEST_F(SetUpTest, UnequalContrastsWeighTheTwoBarriers) {
     s->parameters.stressContrast2 = 10.0;
     setUp();
     const double c = 2.0 / 3.0, q = std::sqrt(1 - c * c);
-    EXPECT_NEAR(s->derived.equilibriumPressureRatio1, ((std::acos(c) + q) * 10 + (std::acos(c) - q) * 30) / (kPi * 10), 1e-14);
+    EXPECT_NEAR(s->derived.equilibriumPressureRatio1, ((std::acos(c) + q) * 10 + (std::acos(c) - q) * 30) / (kPi * 10),
+                1e-14);
     // (The second ratio, ((acos c - q) 10 + (acos c + q) 30)/(pi 30) = 0.694, stays below the 0.99 cap.)
-    EXPECT_NEAR(s->derived.equilibriumPressureRatio2, ((std::acos(c) - q) * 10 + (std::acos(c) + q) * 30) / (kPi * 30), 1e-14);
+    EXPECT_NEAR(s->derived.equilibriumPressureRatio2, ((std::acos(c) - q) * 10 + (std::acos(c) + q) * 30) / (kPi * 30),
+                1e-14);
     EXPECT_NEAR(s->derived.stressContrastRatio, 1.0 / 3.0, 1e-15);
 }
 
@@ -59,46 +61,49 @@ TEST_F(SetUpTest, LimitsAndSpecialCases) {
         void (*check)(const ModelState&);
     };
     const Case cases[] = {
-        {"fracture within the layer",
-         [](ModelState& m) { m.layer.thickness = 40.0; },
+        {"fracture within the layer", [](ModelState& m) { m.layer.thickness = 40.0; },
          [](const ModelState& m) {
              EXPECT_EQ(m.derived.equilibriumPressureRatio1, 0.001);
              EXPECT_EQ(m.derived.equilibriumPressureRatio2, 0.001);
          }},
         {"a tip inside the pay zone drops its barrier",
-         [](ModelState& m) { m.parameters.height1 = 25.0; m.parameters.height2 = 1.0; },
+         [](ModelState& m) {
+             m.parameters.height1 = 25.0;
+             m.parameters.height2 = 1.0;
+         },
          [](const ModelState& m) {
              const double c1 = (20.0 - 24.0) / 26.0;
              const double p1 = (std::acos(c1) + std::sqrt(1 - c1 * c1)) * 20.0 / kPi;  // barrier 2 at position 1
              EXPECT_NEAR(m.derived.equilibriumPressureRatio1, std::min(p1 / 20.0, 0.99), 1e-14);
          }},
-        {"zero first contrast",
-         [](ModelState& m) { m.parameters.stressContrast1 = 0.0; },
+        {"zero first contrast", [](ModelState& m) { m.parameters.stressContrast1 = 0.0; },
          [](const ModelState& m) { EXPECT_EQ(m.derived.stressContrastRatio, 0.001); }},
         {"both contrasts zero",
-         [](ModelState& m) { m.parameters.stressContrast1 = 0.0; m.parameters.stressContrast2 = 0.0; },
+         [](ModelState& m) {
+             m.parameters.stressContrast1 = 0.0;
+             m.parameters.stressContrast2 = 0.0;
+         },
          [](const ModelState& m) {
              EXPECT_EQ(m.derived.stressContrastRatio, 1.0);
              EXPECT_EQ(m.derived.dimensionlessStressContrast, 0.001);
          }},
-        {"zero shrinkage delay",
-         [](ModelState& m) { m.parameters.shrinkageDelay = 0.0; },
+        {"zero shrinkage delay", [](ModelState& m) { m.parameters.shrinkageDelay = 0.0; },
          [](const ModelState& m) { EXPECT_EQ(m.derived.effectiveShrinkageDelay, 0.001); }},
-        {"circular outline",
-         [](ModelState& m) { m.parameters.halfLength = 15.0; },
+        {"circular outline", [](ModelState& m) { m.parameters.halfLength = 15.0; },
          [](const ModelState& m) {
              const double compliance = 4.0 / 3.0 * 15.0 * 30.0 * 30.0 * (1 - 0.25 * 0.25) / 130000.0;
              const double ce = m.effectiveCompressibility;
-             EXPECT_NEAR(m.derived.dimensionlessFractureStorage, compliance / (2 * kPi * 20.0 * 225.0 * ce * 0.08), 1e-14);
+             EXPECT_NEAR(m.derived.dimensionlessFractureStorage, compliance / (2 * kPi * 20.0 * 225.0 * ce * 0.08),
+                         1e-14);
          }},
-        {"fracture taller than its length uses 2 Xf",
-         [](ModelState& m) { m.parameters.halfLength = 10.0; },
+        {"fracture taller than its length uses 2 Xf", [](ModelState& m) { m.parameters.halfLength = 10.0; },
          [](const ModelState& m) {
              // Aspect 20/30: E(k^2 = 5/9) = 1.32211996577422 by the arithmetic-geometric mean.
-             const double compliance = 2.0 / 3.0 * kPi * 10.0 * 30.0 * 20.0 * (1 - 0.0625) / (130000.0 * 1.32211996577422);
+             const double compliance =
+                 2.0 / 3.0 * kPi * 10.0 * 30.0 * 20.0 * (1 - 0.0625) / (130000.0 * 1.32211996577422);
              const double ce = m.effectiveCompressibility;
-             EXPECT_NEAR(m.derived.dimensionlessFractureStorage / (compliance / (2 * kPi * 20.0 * 100.0 * ce * 0.08)), 1.0,
-                         1e-12);
+             EXPECT_NEAR(m.derived.dimensionlessFractureStorage / (compliance / (2 * kPi * 20.0 * 100.0 * ce * 0.08)),
+                         1.0, 1e-12);
          }},
     };
     for (const Case& c : cases) {

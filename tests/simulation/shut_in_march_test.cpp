@@ -199,7 +199,7 @@ struct FallOffCase {
     const char* name;
     int closureModel;
     double closedFractureCompliance;
-    int parameter;   // catalogue index 1..12 to change, 0 for none
+    int parameter;  // catalogue index 1..12 to change, 0 for none
     double value;
     int layerValue;  // host layer value 1..9 to change, 0 for none
     double layerSetting;
@@ -380,7 +380,8 @@ TEST_P(Refinement, ChangesLessAsTheStepsAreRefined) {
         previous = std::move(finer);
     }
     ASSERT_EQ(changes.size(), 3u);
-    const std::string all = std::to_string(changes[0]) + " " + std::to_string(changes[1]) + " " + std::to_string(changes[2]);
+    const std::string all =
+        std::to_string(changes[0]) + " " + std::to_string(changes[1]) + " " + std::to_string(changes[2]);
     if (k.smooth) {
         EXPECT_LT(2.0 * changes[1], changes[0]) << all;
         EXPECT_LT(2.0 * changes[2], changes[1]) << all;

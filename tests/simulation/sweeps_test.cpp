@@ -29,8 +29,9 @@ SweepSums sumsOf(std::initializer_list<double> times, double (*pressure)(double)
 }
 
 TEST(SweepFit, RecoversExactPowerLawsAndLines) {
-    const SweepSums s = sumsOf({0.5, 1.0, 2.0, 3.0, 7.0}, [](double t) { return 2.0 * std::sqrt(t); },
-                               [](double t) { return 1.0 + 3.0 * std::log(t); });
+    const SweepSums s = sumsOf(
+        {0.5, 1.0, 2.0, 3.0, 7.0}, [](double t) { return 2.0 * std::sqrt(t); },
+        [](double t) { return 1.0 + 3.0 * std::log(t); });
     const SweepFit f = fitSweep(s);
     EXPECT_NEAR(f.pressureScale, 2.0, 1e-13);
     EXPECT_NEAR(f.pressureExponent, 0.5, 1e-13);

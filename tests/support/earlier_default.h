@@ -15,6 +15,8 @@ namespace quenlor::testing_support {
 inline constexpr double kEarlierDefaultLayer[kLayerValueCount] = {0.1, 20.0, 0.3, 0.0, 0.0, 1.0, 1e-5, 0.08, 240.0};
 
 // The directory of its control file (the grid comes from data/).
-inline std::string earlierDefaultDirectory() { return std::string(QUENLOR_SOURCE_DIR) + "/tests/data/earlier-default/"; }
+inline std::string earlierDefaultDirectory() {
+    return std::string(QUENLOR_SOURCE_DIR) + "/tests/data/earlier-default/";
+}
 
 }  // namespace quenlor::testing_support

@@ -20,8 +20,8 @@ using TextOut = void (*)(char*);
 using RealInfo = void (*)(std::int32_t, double*, double*, double*, std::int32_t*, char*, std::int32_t*);
 using Solution = void (*)(double, double*);
 using NoArgs = void (*)();
-using SetLayer = void (*)(std::int32_t, const double*, double, double, double, double, double, double, double,
-                          double, double);
+using SetLayer = void (*)(std::int32_t, const double*, double, double, double, double, double, double, double, double,
+                          double);
 using SetPath = void (*)(const char*, std::int32_t);
 }  // namespace host
 

@@ -115,8 +115,8 @@ void copyDataFiles(const ReferenceRun& run, const std::string& directory) {
     if (difference <= kReferenceAbsoluteTolerance || difference <= kReferenceRelativeTolerance * std::fabs(expected))
         return ::testing::AssertionSuccess();
     char text[160];
-    std::snprintf(text, sizeof text, "%.17g differs from the reference %.17g by %.3g (relative %.3g)", actual,
-                  expected, difference, difference / std::fabs(expected));
+    std::snprintf(text, sizeof text, "%.17g differs from the reference %.17g by %.3g (relative %.3g)", actual, expected,
+                  difference, difference / std::fabs(expected));
     return ::testing::AssertionFailure() << text;
 }
 

@@ -40,7 +40,7 @@ inline std::string referenceRunTestName(const ::testing::TestParamInfo<const cha
 
 struct ReferenceRun {
     std::string name;
-    std::string directory;  // in the source tree, ending with '/'
+    std::string directory;                           // in the source tree, ending with '/'
     std::array<double, kParameterCount> parameters;  // catalogue order
     std::array<double, kLayerValueCount> layer;      // host order
     std::vector<double> rowTimes, rowValues;         // the origin row first

@@ -10,7 +10,7 @@
 namespace quenlor {
 namespace {
 
-constexpr double kExact = 1e-12;    // formulas exact in exact arithmetic
+constexpr double kExact = 1e-12;      // formulas exact in exact arithmetic
 constexpr double kQuadrature = 1e-6;  // against the Simpson reference below
 
 TEST(BourdetDerivative, IsExactForAQuadraticOnAnUnevenGridWhateverTheWindow) {
@@ -65,8 +65,10 @@ std::vector<double> derivativeBySearchingOutwards(const std::vector<double>& x, 
             ++r;
             if (x[r] - x[i] >= window) break;
         }
-        if (l == i) d[i] = (y[r] - y[i]) / (x[r] - x[i]);
-        else if (r == i) d[i] = (y[i] - y[l]) / (x[i] - x[l]);
+        if (l == i)
+            d[i] = (y[r] - y[i]) / (x[r] - x[i]);
+        else if (r == i)
+            d[i] = (y[i] - y[l]) / (x[i] - x[l]);
         else {
             const double dxl = x[i] - x[l], dxr = x[r] - x[i];
             d[i] = ((y[i] - y[l]) / dxl * dxr + (y[r] - y[i]) / dxr * dxl) / (dxl + dxr);
@@ -94,7 +96,8 @@ TEST(BourdetDerivative, PicksTheSameNeighboursAsASearchOutwardsFromEachPoint) {
         const std::vector<double> fast = bourdetDerivative(x, y, window);
         const std::vector<double> reference = derivativeBySearchingOutwards(x, y, window);
         ASSERT_EQ(fast.size(), reference.size());
-        for (std::size_t i = 0; i < x.size(); ++i) ASSERT_EQ(fast[i], reference[i]) << "window " << window << ", point " << i;
+        for (std::size_t i = 0; i < x.size(); ++i)
+            ASSERT_EQ(fast[i], reference[i]) << "window " << window << ", point " << i;
     }
 }
 

@@ -70,8 +70,10 @@ ThinnedFallOff exactFallOff(double tp, double closureDt, bool radial) {
     for (double dt : logSpacedTimes(1.0, 200.0 * tc, 40)) {
         const double t = tp + dt;
         double p = 0.0;
-        if (dt <= closureDt * (radial ? 1.05 : 1.0)) p = pc + 20.0 * (nolteG(closureDt / tp, GAlpha::linear) - nolteG(dt / tp, GAlpha::linear));
-        else p = pr + m * (radial ? nolteRadialTime(t, tc) : nolteLinearTime(t, tc));
+        if (dt <= closureDt * (radial ? 1.05 : 1.0))
+            p = pc + 20.0 * (nolteG(closureDt / tp, GAlpha::linear) - nolteG(dt / tp, GAlpha::linear));
+        else
+            p = pr + m * (radial ? nolteRadialTime(t, tc) : nolteLinearTime(t, tc));
         f.dt.push_back(dt);
         f.p.push_back(p);
         f.samples.push_back(100);

@@ -25,8 +25,8 @@ double numberAfter(const std::string& report, const std::string& label) {
 
 // The synthetic test's known answers at 1-second samples; the analysis'
 // own tolerances are those of tests/gauge/synthetic_test.cpp.
-constexpr double kIsipTolerance = 1.0;        // psi
-constexpr double kClosureTolerance = 0.02;    // of the closure time
+constexpr double kIsipTolerance = 1.0;      // psi
+constexpr double kClosureTolerance = 0.02;  // of the closure time
 constexpr double kEfficiencyTolerance = 0.01;
 
 TEST(AnalyzeCommand, FindsTheTestAndItsClosureWithNoOptionButTheFile) {
@@ -93,17 +93,18 @@ TEST(AnalyzeCommand, WhatTheFileCannotSayIsGivenByOptions) {
     writeText(work + "export.csv", csv);
     const CommandResult noUnits = runQuenlor({"analyze", work + "export.csv", "-o", work + "out"});
     EXPECT_EQ(noUnits.exitCode, 2);
-    EXPECT_TRUE(contains(noUnits.err, "column 2 'Pressure' does not say its unit; give the pressure unit "
-                                      "(--pressure-unit psi, kPa, MPa or bar)"))
+    EXPECT_TRUE(contains(noUnits.err,
+                         "column 2 'Pressure' does not say its unit; give the pressure unit "
+                         "(--pressure-unit psi, kPa, MPa or bar)"))
         << noUnits.err;
-    const CommandResult ambiguous = runQuenlor({"analyze", work + "export.csv", "--pressure-unit", "psi", "--rate-unit",
-                                                "bbl/min", "-o", work + "out"});
+    const CommandResult ambiguous = runQuenlor(
+        {"analyze", work + "export.csv", "--pressure-unit", "psi", "--rate-unit", "bbl/min", "-o", work + "out"});
     EXPECT_EQ(ambiguous.exitCode, 2);
     EXPECT_TRUE(contains(ambiguous.err, "every date reads either day first or month first")) << ambiguous.err;
     EXPECT_TRUE(contains(ambiguous.err, "--date-format")) << ambiguous.err;
-    const CommandResult given = runQuenlor({"analyze", work + "export.csv", "--date-format", "day-first",
-                                            "--pressure-unit", "psi", "--rate-unit", "bbl/min", "--no-plots", "-o",
-                                            work + "out"});
+    const CommandResult given =
+        runQuenlor({"analyze", work + "export.csv", "--date-format", "day-first", "--pressure-unit", "psi",
+                    "--rate-unit", "bbl/min", "--no-plots", "-o", work + "out"});
     ASSERT_EQ(given.exitCode, 0) << given.err;
     EXPECT_TRUE(contains(given.out, "semicolon-delimited, decimal comma")) << given.out;
     EXPECT_NEAR(numberAfter(given.out, "\nISIP "), truth.isip, kIsipTolerance);

@@ -40,7 +40,8 @@ void expectPublishedCsv(const std::string& out) {
 
 TEST(CatalogueCommand, ListsThePublishedCatalogueFromTheModelAndFromTheLibrary) {
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"catalogue", "--csv"}, std::vector<std::string>{"catalogue", "--csv", "--library", kLibrary}}) {
+         {std::vector<std::string>{"catalogue", "--csv"},
+          std::vector<std::string>{"catalogue", "--csv", "--library", kLibrary}}) {
         SCOPED_TRACE(args.size() == 2 ? "built in" : "library");
         const CommandResult r = runQuenlor(args);
         ASSERT_EQ(r.exitCode, 0) << r.err;

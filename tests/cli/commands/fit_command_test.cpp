@@ -38,7 +38,8 @@ TEST(FitCommand, MatchesGaugePressuresAndWritesCurvesAndPlots) {
         runQuenlor({"fit", work + "falloff.csv", "--case", work + "case.toml", "--data", dir, "--superposed", "--fit",
                     "Xf,FcD,t(close)", "--derivative-weight", "0.05", "-o", work + "out"});
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    for (const char* part : {"converged after", "95 % interval", "correlation", "model runs", "derivative     : 40 points"})
+    for (const char* part :
+         {"converged after", "95 % interval", "correlation", "model runs", "derivative     : 40 points"})
         EXPECT_TRUE(contains(r.out, part)) << part << " in:\n" << r.out;
 
     const Csv curves = readCsv(work + "out/fit.csv");
@@ -80,11 +81,37 @@ TEST(FitCommand, AFitThatDoesNotConvergeSaysSoAndReportsTheBestPoint) {
     writeText(work + "dp.csv", csv);
     writeText(work + "case.toml",
               "[parameters]\n" + catalogueDefaultLines({kHalfLengthIndex, kConductivityIndex, kClosureTimeIndex}));
-    const CommandResult r = runQuenlor({"fit", work + "dp.csv", "--pressure-change", "--data", dir, "--superposed",
-                                        "--case", work + "case.toml", "--injection-hours", "2.5", "--permeability",
-                                        "50", "--thickness", "20", "--total-compressibility", "1e-3", "--rate", "2400",
-                                        "-p", "t(close)=4", "-p", "Xf=400", "-p", "FcD=0.3", "--fit", "Xf,FcD",
-                                        "--max-iterations", "1", "--no-plots", "-o", work + "out"});
+    const CommandResult r = runQuenlor({"fit",
+                                        work + "dp.csv",
+                                        "--pressure-change",
+                                        "--data",
+                                        dir,
+                                        "--superposed",
+                                        "--case",
+                                        work + "case.toml",
+                                        "--injection-hours",
+                                        "2.5",
+                                        "--permeability",
+                                        "50",
+                                        "--thickness",
+                                        "20",
+                                        "--total-compressibility",
+                                        "1e-3",
+                                        "--rate",
+                                        "2400",
+                                        "-p",
+                                        "t(close)=4",
+                                        "-p",
+                                        "Xf=400",
+                                        "-p",
+                                        "FcD=0.3",
+                                        "--fit",
+                                        "Xf,FcD",
+                                        "--max-iterations",
+                                        "1",
+                                        "--no-plots",
+                                        "-o",
+                                        work + "out"});
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_TRUE(contains(r.out, "NOT CONVERGED after 1 iteration")) << r.out;
     EXPECT_TRUE(contains(r.out, "best point reached")) << r.out;
@@ -107,10 +134,10 @@ TEST(FitCommand, TheExampleGivesTheSameOutputOnOneThreadAndOnTwo) {
     const ScratchDirectory work;
     CommandResult runs[2];
     for (int threads : {1, 2})
-        runs[threads - 1] = runQuenlor({"fit", e + "falloff.csv", "--case", e + "case.toml", "--fit", "Xf,FcD,t(close)",
-                                        "--threads", std::to_string(threads), "--no-plots", "-o",
-                                        work + std::to_string(threads)},
-                                       kSourceDir, {{"QUENLOR_DATA", ""}});
+        runs[threads - 1] =
+            runQuenlor({"fit", e + "falloff.csv", "--case", e + "case.toml", "--fit", "Xf,FcD,t(close)", "--threads",
+                        std::to_string(threads), "--no-plots", "-o", work + std::to_string(threads)},
+                       kSourceDir, {{"QUENLOR_DATA", ""}});
     for (const CommandResult& r : runs) ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto withoutTimes = [](const std::string& text) {
         std::string kept;
@@ -141,9 +168,9 @@ TEST(FitCommand, TakesTheInjectionAndTheShutInFromTheAnalysisOfAWholeTest) {
     gauge::testing::SyntheticDfit truth;
     truth.duration = 3.0 * 3600.0;
     writeText(work + "test.csv", truth.csv(true));
-    const CommandResult r = runQuenlor({"fit", work + "test.csv", "--whole-test", "--data", dir, "--permeability",
-                                        "0.05", "--fit", "Xf", "--max-iterations", "3", "--no-plots", "-o",
-                                        work + "out"});
+    const CommandResult r =
+        runQuenlor({"fit", work + "test.csv", "--whole-test", "--data", dir, "--permeability", "0.05", "--fit", "Xf",
+                    "--max-iterations", "3", "--no-plots", "-o", work + "out"});
     ASSERT_LE(r.exitCode, 1) << r.err;
     EXPECT_TRUE(contains(r.out, "injection      0.166667 h at qB = 7200 bbl/day")) << r.out;
     EXPECT_TRUE(contains(r.out, "the analysis's mean pumping rate")) << r.out;
@@ -168,7 +195,8 @@ TEST(FitCommand, ReadsTheHeadersUnitsInsteadOfAssumingHoursAndPsi) {
     const Synthetic data = synthesise(dir, truth, 2.5, logTimes(0.4, 100.0, 30), 0.0, 4);
     const ScratchDirectory work;
     constexpr double kPaPerPsi = 6.894757293168361;
-    std::string hoursPsi = "0,5000\n", minutesKpa = "time (min),pressure (kPa)\n0," + fmt::format("{}", 5000 * kPaPerPsi) + "\n";
+    std::string hoursPsi = "0,5000\n",
+                minutesKpa = "time (min),pressure (kPa)\n0," + fmt::format("{}", 5000 * kPaPerPsi) + "\n";
     for (std::size_t i = 0; i < data.dt.size(); ++i) {
         hoursPsi += fmt::format("{},{}\n", data.dt[i], 5000.0 - data.dp[i]);
         minutesKpa += fmt::format("{},{}\n", 60.0 * data.dt[i], (5000.0 - data.dp[i]) * kPaPerPsi);
@@ -179,9 +207,24 @@ TEST(FitCommand, ReadsTheHeadersUnitsInsteadOfAssumingHoursAndPsi) {
     writeText(work + "case.toml", "[parameters]\n" +
                                       catalogueDefaultLines({kHalfLengthIndex, kConductivityIndex, kClosureTimeIndex}) +
                                       "[layer]\nk = 50\nh = 20\nrw = 0.3\nmu = 1\nct = 1e-3\nphi = 0.08\n");
-    const std::vector<std::string> common = {"--injection-hours", "2.5", "--data", dir, "--case", work + "case.toml",
-                                             "--rate", "2400", "-p", "t(close)=4", "-p", "FcD=1", "-p", "Xf=300",
-                                             "--fit", "Xf", "--superposed", "--no-plots"};
+    const std::vector<std::string> common = {"--injection-hours",
+                                             "2.5",
+                                             "--data",
+                                             dir,
+                                             "--case",
+                                             work + "case.toml",
+                                             "--rate",
+                                             "2400",
+                                             "-p",
+                                             "t(close)=4",
+                                             "-p",
+                                             "FcD=1",
+                                             "-p",
+                                             "Xf=300",
+                                             "--fit",
+                                             "Xf",
+                                             "--superposed",
+                                             "--no-plots"};
     std::vector<std::string> a = {"fit", work + "h.csv", "-o", work + "a"};
     std::vector<std::string> b = {"fit", work + "min.csv", "-o", work + "b"};
     a.insert(a.end(), common.begin(), common.end());

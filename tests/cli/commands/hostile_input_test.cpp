@@ -61,8 +61,10 @@ std::map<std::string, std::string> userFiles(const Scene& s) {
                 it.disable_recursion_pending();
                 continue;
             }
-            if (fs::is_symlink(it->symlink_status())) files[it->path().string()] = "-> " + fs::read_symlink(*it).string();
-            else if (it->is_regular_file()) files[it->path().string()] = readText(it->path().string());
+            if (fs::is_symlink(it->symlink_status()))
+                files[it->path().string()] = "-> " + fs::read_symlink(*it).string();
+            else if (it->is_regular_file())
+                files[it->path().string()] = readText(it->path().string());
         }
     }
     return files;
@@ -89,7 +91,7 @@ std::string sweepStepsControl(const std::string& field) { return editedControl({
 
 const std::string kFit = "fit";
 const std::vector<std::string> kFitArgs = {"{ex}falloff.csv", "--case", "{ex}case.toml", "--data", "{ex}",
-                                           "--fit", "Xf", "--no-plots", "-o", "{out}"};
+                                           "--fit",           "Xf",     "--no-plots",    "-o",     "{out}"};
 
 std::vector<std::string> fitWith(std::vector<std::string> extra) {
     std::vector<std::string> a = {kFit};

@@ -25,8 +25,8 @@ TEST(LongRun, AnalyzeReadsAMillionRowsShowingItsProgress) {
     gauge::testing::SyntheticDfit s;
     s.duration = static_cast<double>(kRows) - s.pumpStart - s.injection;
     writeText(work + "million.csv", s.csv(true));
-    const CommandResult r = runQuenlor({"analyze", work + "million.csv", "--no-plots", "-o", work + "out"}, {}, {},
-                                       RunLimits{300, -1});
+    const CommandResult r =
+        runQuenlor({"analyze", work + "million.csv", "--no-plots", "-o", work + "out"}, {}, {}, RunLimits{300, -1});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(contains(r.err, "quenlor: reading " + work.path() + "million.csv (")) << r.err;
     EXPECT_TRUE(std::regex_search(r.err, std::regex("quenlor: read (2[5-9]|3[0-9]) % of the file"))) << r.err;
@@ -59,9 +59,27 @@ TEST(LongRun, FitMatchesAMillionRowFallOffAsItsThinnedPoints) {
     writeText(work + "case.toml", "[parameters]\n" +
                                       catalogueDefaultLines({kHalfLengthIndex, kConductivityIndex, kClosureTimeIndex}) +
                                       "[layer]\nk = 50\nh = 20\nrw = 0.3\nmu = 1\nct = 1e-3\nphi = 0.08\n");
-    const CommandResult r = runQuenlor({"fit", work + "million.csv", "--injection-hours", "2.5", "--data", dir,
-                                        "--case", work + "case.toml", "--rate", "2400", "-p", "t(close)=4", "-p",
-                                        "FcD=1", "-p", "Xf=300", "--fit", "Xf", "--superposed", "--no-plots", "-o",
+    const CommandResult r = runQuenlor({"fit",
+                                        work + "million.csv",
+                                        "--injection-hours",
+                                        "2.5",
+                                        "--data",
+                                        dir,
+                                        "--case",
+                                        work + "case.toml",
+                                        "--rate",
+                                        "2400",
+                                        "-p",
+                                        "t(close)=4",
+                                        "-p",
+                                        "FcD=1",
+                                        "-p",
+                                        "Xf=300",
+                                        "--fit",
+                                        "Xf",
+                                        "--superposed",
+                                        "--no-plots",
+                                        "-o",
                                         work + "out"},
                                        {}, {}, RunLimits{300, -1});
     ASSERT_LE(r.exitCode, 1) << r.err;

@@ -21,9 +21,9 @@ TEST(PlanCommand, WritesADataDirectoryThatCheckAcceptsAndTheLibraryAnswersOverTh
                                        kSourceDir, {{"QUENLOR_DATA", ""}});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    for (const char* part : {"0.25 h of injection at 5760 bbl/day (60 bbl), 72 h of fall-off", "rows: ",
-                             "span: ", "shut-in at 0.25 h", "expected run time", "flow periods reached",
-                             "the model accepts the plan", "time: planned in"})
+    for (const char* part :
+         {"0.25 h of injection at 5760 bbl/day (60 bbl), 72 h of fall-off", "rows: ", "span: ", "shut-in at 0.25 h",
+          "expected run time", "flow periods reached", "the model accepts the plan", "time: planned in"})
         EXPECT_TRUE(contains(r.out, part)) << part << " in:\n" << r.out;
     EXPECT_TRUE(fs::exists(out + kControlName));
     EXPECT_EQ(readText(out + kGridName), readText(kSourceDir + "/data/" + kGridName));
@@ -54,8 +54,8 @@ TEST(PlanCommand, WritesADataDirectoryThatCheckAcceptsAndTheLibraryAnswersOverTh
 TEST(PlanCommand, PlansTheFallOffToTheSpanOfAMeasuredOne) {
     const ScratchDirectory work;
     writeText(work + "falloff.csv", "hours,psi\n0,5000\n0.5,4990\n3,4950\n30,4800\n");
-    const CommandResult r =
-        runQuenlor({"plan", "-o", work + "plan", "--span-of", work + "falloff.csv"}, kSourceDir, {{"QUENLOR_DATA", ""}});
+    const CommandResult r = runQuenlor({"plan", "-o", work + "plan", "--span-of", work + "falloff.csv"}, kSourceDir,
+                                       {{"QUENLOR_DATA", ""}});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(contains(r.out, "0.08333 h of injection at 5760 bbl/day (20 bbl), 30 h of fall-off")) << r.out;
     EXPECT_TRUE(contains(r.out, "to 30.08 h")) << r.out;

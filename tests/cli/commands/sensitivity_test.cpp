@@ -59,9 +59,9 @@ TEST(SensitivityCommand, DefaultValuesAreHalfOnceAndTwiceTheBase) {
 // hours: the half length changes the model's time base, not the test's.
 TEST(SensitivityCommand, EveryValueRunsThePlanOfTheTestAtTheSameHours) {
     const ScratchDirectory out;
-    const CommandResult r = runQuenlor({"sensitivity", "Xf", "--values", "60,150", "--fall-off-hours", "24", "-o", out,
-                                        "--no-plots"},
-                                       kSourceDir, {{"QUENLOR_DATA", ""}});
+    const CommandResult r =
+        runQuenlor({"sensitivity", "Xf", "--values", "60,150", "--fall-off-hours", "24", "-o", out, "--no-plots"},
+                   kSourceDir, {{"QUENLOR_DATA", ""}});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(contains(r.out, "planned from the test")) << r.out;
     const Csv csv = readCsv(out + "sensitivity.csv");

@@ -61,8 +61,8 @@ TEST_F(SimulateOnSmallData, RunsAndPrintsTheSummary) {
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_TRUE(contains(result.out, "quenlor simulate: model Quenlor (built in), data " + data.path())) << result.out;
-    for (const char* word : {"controls       the control file in", "rows", "shut-in", "closure", "test", "run time",
-                             "output"})
+    for (const char* word :
+         {"controls       the control file in", "rows", "shut-in", "closure", "test", "run time", "output"})
         EXPECT_TRUE(contains(result.out, word)) << word << " in:\n" << result.out;
     EXPECT_TRUE(contains(result.out, out + "results")) << "names the output folder";
 }
@@ -70,8 +70,7 @@ TEST_F(SimulateOnSmallData, RunsAndPrintsTheSummary) {
 TEST_F(SimulateOnSmallData, ResponseTableHoldsTheLibrarysAnswersOverTheWholeSimulation) {
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const Csv csv = readCsv(results() + "response.csv");
-    EXPECT_EQ(csv.columns,
-              (std::vector<std::string>{"tD", "pD", "t_hours", "dp_psi", "dp_dlnt_psi", "dpD_dlntD"}));
+    EXPECT_EQ(csv.columns, (std::vector<std::string>{"tD", "pD", "t_hours", "dp_psi", "dp_dlnt_psi", "dpD_dlntD"}));
     bool statesGroups = false;
     for (const std::string& c : csv.comments) statesGroups = statesGroups || contains(c, "tD = 0.0002637 k t");
     EXPECT_TRUE(statesGroups) << "the header states the dimensionless groups";
@@ -99,10 +98,10 @@ TEST_F(SimulateOnSmallData, ResponseTableHoldsTheLibrarysAnswersOverTheWholeSimu
 TEST_F(SimulateOnSmallData, FallOffHoldsTheSuperposedLibraryResponse) {
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const Csv csv = readCsv(results() + "falloff.csv");
-    EXPECT_EQ(csv.columns, (std::vector<std::string>{"dt_hours", "te_hours", "dtD", "dp_psi", "dp_dlnte_psi",
-                                                     "dt_over_tp", "G", "dp_dG_psi", "G_dp_dG_psi",
-                                                     "dp_superposed_psi", "dp_dlnte_superposed_psi",
-                                                     "dp_dG_superposed_psi", "G_dp_dG_superposed_psi"}));
+    EXPECT_EQ(csv.columns,
+              (std::vector<std::string>{"dt_hours", "te_hours", "dtD", "dp_psi", "dp_dlnte_psi", "dt_over_tp", "G",
+                                        "dp_dG_psi", "G_dp_dG_psi", "dp_superposed_psi", "dp_dlnte_superposed_psi",
+                                        "dp_dG_superposed_psi", "G_dp_dG_superposed_psi"}));
     const auto p = defaultParameters();
     const auto l = defaultLayer();
     LoadedModel model;
@@ -292,11 +291,11 @@ TEST(SimulateCommand, PlansTheDefaultCaseFromItsTestInTheSourceTree) {
 // so it runs on a scratch data directory of the plan; the same tables.
 TEST(SimulateCommand, TheLibrarysViewOfAPlannedRunWritesTheSameTables) {
     const ScratchDirectory out;
-    const CommandResult builtIn =
-        runQuenlor({"simulate", "-o", out + "a", "--no-plots", "--fall-off-hours", "24"}, kSourceDir, {{"QUENLOR_DATA", ""}});
-    const CommandResult library = runQuenlor(
-        {"simulate", "-o", out + "b", "--no-plots", "--fall-off-hours", "24", "--library", kLibrary}, kSourceDir,
-        {{"QUENLOR_DATA", ""}});
+    const CommandResult builtIn = runQuenlor({"simulate", "-o", out + "a", "--no-plots", "--fall-off-hours", "24"},
+                                             kSourceDir, {{"QUENLOR_DATA", ""}});
+    const CommandResult library =
+        runQuenlor({"simulate", "-o", out + "b", "--no-plots", "--fall-off-hours", "24", "--library", kLibrary},
+                   kSourceDir, {{"QUENLOR_DATA", ""}});
     ASSERT_EQ(builtIn.exitCode, 0) << builtIn.err;
     ASSERT_EQ(library.exitCode, 0) << library.err;
     for (const char* table : {"response.csv", "test.csv", "falloff.csv"}) {
@@ -316,10 +315,9 @@ TEST(SimulateCommand, TheLibrarysViewOfAPlannedRunWritesTheSameTables) {
 // asked for, the superposed view past closure is warned about.
 TEST(SimulateCommand, PlansTheTestGivenInHoursAndWarnsAboutTheSuperposedViewAfterClosure) {
     const ScratchDirectory out;
-    const CommandResult r =
-        runQuenlor({"simulate", "-o", out, "--injection-hours", "0.25", "--fall-off-hours", "24", "--superposed-plots",
-                    "--no-plots"},
-                   kSourceDir, {{"QUENLOR_DATA", ""}});
+    const CommandResult r = runQuenlor({"simulate", "-o", out, "--injection-hours", "0.25", "--fall-off-hours", "24",
+                                        "--superposed-plots", "--no-plots"},
+                                       kSourceDir, {{"QUENLOR_DATA", ""}});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(contains(r.out, "shut-in        0.25 h")) << r.out;
     EXPECT_TRUE(contains(r.err, "quenlor: warning: the superposed fall-off (the host's view) is drawn past closure"))

@@ -52,11 +52,11 @@ TEST(FallOffView, GFunctionFollowsNoltesClosedForms) {
         const std::vector<double> gdg = gTimesDerivative(tp, dts, dp, 0.2, alpha);
         for (std::size_t i = 0; i < dts.size(); ++i) {
             const double x = dts[i] / tp;
-            const double g = alpha == GAlpha::linear
-                                 ? 4.0 / std::numbers::pi * (4.0 / 3.0) * (std::pow(1.0 + x, 1.5) - std::pow(x, 1.5) - 1.0)
-                                 : 4.0 / std::numbers::pi *
-                                       ((1.0 + x) * std::asin(1.0 / std::sqrt(1.0 + x)) + std::sqrt(x) -
-                                        std::numbers::pi / 2.0);
+            const double g =
+                alpha == GAlpha::linear
+                    ? 4.0 / std::numbers::pi * (4.0 / 3.0) * (std::pow(1.0 + x, 1.5) - std::pow(x, 1.5) - 1.0)
+                    : 4.0 / std::numbers::pi *
+                          ((1.0 + x) * std::asin(1.0 / std::sqrt(1.0 + x)) + std::sqrt(x) - std::numbers::pi / 2.0);
             EXPECT_NEAR(view.g[i], g, 1e-12 * (1.0 + g)) << "x " << x;
             EXPECT_NEAR(gdg[i], view.g[i] * view.derivativeOverG[i], kTight * std::fabs(gdg[i]) + 1e-300);
         }

@@ -21,11 +21,11 @@ TEST(ExitStatus, EachKindHasTheDocumentedStatus) {
         ErrorKind kind;
         int status;
     } table[] = {
-        {ErrorKind::usage, kRefused},         {ErrorKind::inputFile, kRefused},
-        {ErrorKind::dataDirectory, kRefused}, {ErrorKind::library, kRefused},
-        {ErrorKind::dataRejected, kRefused},  {ErrorKind::outputFolder, kRefused},
-        {ErrorKind::problemsFound, kNotGood}, {ErrorKind::runFailed, kNotGood},
-        {ErrorKind::output, kMachineFailed},  {ErrorKind::system, kMachineFailed},
+        {ErrorKind::usage, kRefused},          {ErrorKind::inputFile, kRefused},
+        {ErrorKind::dataDirectory, kRefused},  {ErrorKind::library, kRefused},
+        {ErrorKind::dataRejected, kRefused},   {ErrorKind::outputFolder, kRefused},
+        {ErrorKind::problemsFound, kNotGood},  {ErrorKind::runFailed, kNotGood},
+        {ErrorKind::output, kMachineFailed},   {ErrorKind::system, kMachineFailed},
         {ErrorKind::internal, kMachineFailed},
     };
     for (const auto& row : table) EXPECT_EQ(exitStatus(row.kind), row.status) << static_cast<int>(row.kind);
@@ -47,7 +47,8 @@ TEST(ExitStatus, TheEntryPointPrintsOneLineAndReturnsTheStatus) {
         {"check's verdict", [] { throw ProblemsFound("data/: 1 problem", "quenlor check"); }, kNotGood,
          "quenlor check: data/: 1 problem\n"},
         {"out of memory", [] { throw std::bad_alloc(); }, kMachineFailed, "quenlor: out of memory\n"},
-        {"the file system", [] { throw std::filesystem::filesystem_error("cannot stat", std::make_error_code(std::errc::io_error)); },
+        {"the file system",
+         [] { throw std::filesystem::filesystem_error("cannot stat", std::make_error_code(std::errc::io_error)); },
          kMachineFailed, "quenlor: "},
         {"unforeseen", [] { throw std::logic_error("index past the end"); }, kMachineFailed,
          "quenlor: internal error: index past the end\n"},

@@ -60,7 +60,9 @@ TEST(MeasuredFallOff, UnitsNamedInTheHeaderAreHonoured) {
 // separator in a comma-separated file is refused, not read as 4 psi.
 TEST(MeasuredFallOff, SpreadsheetExportsAreReadOrRefusedNeverMisread) {
     const ScratchDirectory work;
-    writeText(work + "bom.csv", "\xEF\xBB\xBF" "0;5000,5\n0,5;4990,25\n1;4985\n");
+    writeText(work + "bom.csv",
+              "\xEF\xBB\xBF"
+              "0;5000,5\n0,5;4990,25\n1;4985\n");
     const MeasuredFallOff m = readMeasuredFallOff(work + "bom.csv", gauge());
     EXPECT_EQ(*m.shutInPressure, 5000.5);
     EXPECT_EQ(m.pressureChange, (std::vector<double>{10.25, 15.5}));
@@ -113,7 +115,8 @@ TEST(MeasuredFallOff, EachKindOfMistakeNamesItsLine) {
         {"a repeated time", "0.5,10\n1.0,20\n1.0,30\n", change(), "line 3: the time repeats that of line 2"},
         {"a negative time", "-0.5,10\n1.0,20\n", change(), "line 1: the time -0.5 h is negative"},
         {"one field", "0.5,10\n1.0\n", change(), "line 2: it has 1 fields where at least 2 are needed"},
-        {"no shut-in row for gauge pressures", "0.5,10\n1.0,20\n", gauge(), "no row at time 0 for the shut-in pressure"},
+        {"no shut-in row for gauge pressures", "0.5,10\n1.0,20\n", gauge(),
+         "no row at time 0 for the shut-in pressure"},
         {"only the shut-in row", "time,p\n0,3000\n", gauge(), "fewer than two usable rows"},
         {"a pressure beyond any gauge", "0,5000\n0.5,1e308\n", gauge(), "line 2: column 2 holds 1e308 psi"},
         {"a whole test read as a fall-off", "t (s),p (psi),q (bbl/min)\n0,5000,0\n1,5100,5\n2,5200,5\n3,5000,0\n",

@@ -39,18 +39,28 @@ const RecoveryCase kRecoveryCases[] = {
     {"HalfLengthConductivityClosure",
      {{kHalfLengthIndex, 200.0}, {kConductivityIndex, 1.0}, {kClosureTimeIndex, 4.0}},
      {{kHalfLengthIndex, 300.0}, {kConductivityIndex, 3.0}, {kClosureTimeIndex, 5.0}},
-     2.5, 0.4, 100.0, 50, 0.5, 1},
+     2.5,
+     0.4,
+     100.0,
+     50,
+     0.5,
+     1},
     // A shorter, more conductive fracture in stiffer rock; closure held.
     {"HalfLengthConductivityModulus",
      {{kHalfLengthIndex, 150.0}, {kConductivityIndex, 3.0}, {kYoungModulusIndex, 3.0e5}, {kClosureTimeIndex, 3.0}},
      {{kHalfLengthIndex, 120.0}, {kConductivityIndex, 5.0}, {kYoungModulusIndex, 5.0e5}},
-     1.5, 0.2, 60.0, 50, 0.3, 2},
+     1.5,
+     0.2,
+     60.0,
+     50,
+     0.3,
+     2},
 };
 
 void PrintTo(const RecoveryCase& c, std::ostream* out) { *out << c.name; }
 
-FitSetup setupFor(const std::string& dir, const ModelInputs& start, const std::vector<const char*>& names,
-                  double tp, const Synthetic& data) {
+FitSetup setupFor(const std::string& dir, const ModelInputs& start, const std::vector<const char*>& names, double tp,
+                  const Synthetic& data) {
     FitSetup setup;
     setup.dataDirectory = dir;
     setup.kind = FallOffKind::superposed;  // the host's view on the example's control file
@@ -89,8 +99,8 @@ TEST_P(Recovery, KnownValuesLieWithinTheReportedIntervals) {
         const FittedParameter& f = r.parameters[j];
         const double known = truth.parameters[p.index];
         SCOPED_TRACE(p.name);
-        std::printf("    %s: known %.6g, fitted %.6g, %g %% interval %.6g to %.6g (start %.6g)\n", p.name.c_str(), known,
-                    f.value, 100.0 * setup.settings.confidence, f.low, f.high, p.start);
+        std::printf("    %s: known %.6g, fitted %.6g, %g %% interval %.6g to %.6g (start %.6g)\n", p.name.c_str(),
+                    known, f.value, 100.0 * setup.settings.confidence, f.low, f.high, p.start);
         EXPECT_TRUE(f.determined);
         EXPECT_LE(f.low, known);
         EXPECT_GE(f.high, known);
@@ -207,8 +217,8 @@ TEST(MarchedFit, RecoversHalfLengthConductivityAndClosureTimeInsideTheirInterval
         const FittedParameter& f = r.parameters[j];
         const double known = truth.parameters[p.index];
         SCOPED_TRACE(p.name);
-        std::printf("    %s: known %.6g, fitted %.6g, %g %% interval %.6g to %.6g (start %.6g)\n", p.name.c_str(), known,
-                    f.value, 100.0 * setup.settings.confidence, f.low, f.high, p.start);
+        std::printf("    %s: known %.6g, fitted %.6g, %g %% interval %.6g to %.6g (start %.6g)\n", p.name.c_str(),
+                    known, f.value, 100.0 * setup.settings.confidence, f.low, f.high, p.start);
         EXPECT_TRUE(f.determined);
         EXPECT_LE(f.low, known);
         EXPECT_GE(f.high, known);

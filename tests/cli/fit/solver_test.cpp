@@ -62,7 +62,9 @@ public:
     const std::string& parameterName(int j) const override { return parameters_[j].name; }
     int evaluations() const override { return evaluations_; }
 
-    std::vector<double> start() const { return {transforms_[0].toY(parameters_[0].start), transforms_[1].toY(parameters_[1].start)}; }
+    std::vector<double> start() const {
+        return {transforms_[0].toY(parameters_[0].start), transforms_[1].toY(parameters_[1].start)};
+    }
 
     std::vector<double> residuals(const std::vector<double>& y) override {
         ++evaluations_;
@@ -136,12 +138,11 @@ TEST_P(CertifiedMisra1a, ValuesDeviationsAndResidualsAreTheCertifiedOnes) {
     EXPECT_LT(stats.correlation[0][1], -0.9) << "b1 and b2 trade against each other";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Starts, CertifiedMisra1a,
-    ::testing::Values(Misra1aStart{"FarLinear", 500.0, 1e-4, FitScale::linear, kInfinity},
-                      Misra1aStart{"NearLinear", 250.0, 5e-4, FitScale::linear, kInfinity},
-                      Misra1aStart{"NearLogBounded", 250.0, 5e-4, FitScale::log, 1000.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Starts, CertifiedMisra1a,
+                         ::testing::Values(Misra1aStart{"FarLinear", 500.0, 1e-4, FitScale::linear, kInfinity},
+                                           Misra1aStart{"NearLinear", 250.0, 5e-4, FitScale::linear, kInfinity},
+                                           Misra1aStart{"NearLogBounded", 250.0, 5e-4, FitScale::log, 1000.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The problem's residuals fail on their third call.
 class FailingProblem final : public LeastSquaresProblem {

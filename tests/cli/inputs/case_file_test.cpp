@@ -101,7 +101,8 @@ TEST(CaseFile, TheInjectionSectionHoldsTheDurationAndTheRateAsQB) {
         {"[injection]\nminutes = 90\n", "line 2: unknown name 'minutes' in [injection]"},
         {"[injection]\nhours = -1\n", "the injection hours is -1; it must be above 0"},
         {"[injection]\nhours = \"two\"\n", "is not a number"},
-        {"qB = 300\n[injection]\nrate = 900\n", "line 3: the injection rate and the layer's qB are the same value, which line 1 sets as well"},
+        {"qB = 300\n[injection]\nrate = 900\n",
+         "line 3: the injection rate and the layer's qB are the same value, which line 1 sets as well"},
         {"[layer]\nrateFactor = 300\n[injection]\nrate = 900\n", "which line 2 sets as well"},
     };
     for (const auto& c : bad) {

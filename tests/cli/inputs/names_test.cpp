@@ -18,12 +18,29 @@ TEST(ParameterNames, MatchShortAndLongNamesWhateverTheCaseAndPunctuation) {
         const char* name;
         int index;
     } cases[] = {
-        {"Xf", 2},          {"xf", 2},           {"Fracture Half Length", 2}, {"fracture-half-length", 2},
-        {"S(Fracture)", 1}, {"sfracture", 1},    {"t(close)", 8},             {"TCLOSE", 8},
-        {"Young's modulus", 10}, {"youngs_modulus", 10}, {"Young modulus", 10},   {"Poisson's ratio", 11},
-        {"2st Frac part-Height", 4}, {"hf2", 4}, {"Shrinkage delay", 9},      {"S2", 7},
-        {"Vw", 0},          {"FcD", 5},          {"Dimensionless Fracture Conductivity", 5},
-        {"Xq", -1},         {"", -1},            {"()", -1},                  {"k", -1},
+        {"Xf", 2},
+        {"xf", 2},
+        {"Fracture Half Length", 2},
+        {"fracture-half-length", 2},
+        {"S(Fracture)", 1},
+        {"sfracture", 1},
+        {"t(close)", 8},
+        {"TCLOSE", 8},
+        {"Young's modulus", 10},
+        {"youngs_modulus", 10},
+        {"Young modulus", 10},
+        {"Poisson's ratio", 11},
+        {"2st Frac part-Height", 4},
+        {"hf2", 4},
+        {"Shrinkage delay", 9},
+        {"S2", 7},
+        {"Vw", 0},
+        {"FcD", 5},
+        {"Dimensionless Fracture Conductivity", 5},
+        {"Xq", -1},
+        {"", -1},
+        {"()", -1},
+        {"k", -1},
     };
     for (const auto& c : cases) EXPECT_EQ(findParameter(catalogue, c.name), c.index) << c.name;
 }
@@ -59,10 +76,20 @@ TEST(LayerNames, MatchWordsAndSymbols) {
         const char* name;
         int index;
     } cases[] = {
-        {"k", kPermeability},  {"permeability", kPermeability}, {"h", kThickness},   {"rw", kWellRadius},
-        {"well-radius", kWellRadius}, {"wellRadius", kWellRadius}, {"mu", kViscosity}, {"ct", kTotalCompressibility},
-        {"total_compressibility", kTotalCompressibility}, {"phi", kPorosity}, {"qB", kRateFactor},
-        {"rate-factor", kRateFactor}, {"Xf", -1}, {"radius", -1},
+        {"k", kPermeability},
+        {"permeability", kPermeability},
+        {"h", kThickness},
+        {"rw", kWellRadius},
+        {"well-radius", kWellRadius},
+        {"wellRadius", kWellRadius},
+        {"mu", kViscosity},
+        {"ct", kTotalCompressibility},
+        {"total_compressibility", kTotalCompressibility},
+        {"phi", kPorosity},
+        {"qB", kRateFactor},
+        {"rate-factor", kRateFactor},
+        {"Xf", -1},
+        {"radius", -1},
     };
     for (const auto& c : cases) EXPECT_EQ(findLayerValue(c.name), c.index) << c.name;
 }
@@ -73,10 +100,10 @@ TEST(Numbers, OnlyWholeFiniteDecimalTextsAreNumbers) {
         bool ok;
         double value;
     } cases[] = {
-        {"300", true, 300},   {"2e6", true, 2e6},   {"-1.5E-3", true, -1.5e-3}, {"+0.25", true, 0.25},
-        {" 12 ", true, 12},   {".5", true, 0.5},    {"300ft", false, 0},        {"", false, 0},
-        {"1,5", false, 0},    {"inf", false, 0},    {"nan", false, 0},          {"1e999", false, 0},
-        {"1.5-3", false, 0},  {"--2", false, 0},    {"0x10", false, 0},
+        {"300", true, 300},  {"2e6", true, 2e6}, {"-1.5E-3", true, -1.5e-3}, {"+0.25", true, 0.25},
+        {" 12 ", true, 12},  {".5", true, 0.5},  {"300ft", false, 0},        {"", false, 0},
+        {"1,5", false, 0},   {"inf", false, 0},  {"nan", false, 0},          {"1e999", false, 0},
+        {"1.5-3", false, 0}, {"--2", false, 0},  {"0x10", false, 0},
     };
     for (const auto& c : cases) {
         double v = -99.0;
@@ -129,8 +156,8 @@ TEST(Ranges, ValuesThatLeaveTheGroupsUndefinedAreErrors) {
     const auto catalogue = publishedCatalogue();
     const ModelInputs base = defaultInputs(catalogue);
     EXPECT_NO_THROW(requireUsable(catalogue, base));
-    for (int layer : {kPermeability, kThickness, kWellRadius, kViscosity, kTotalCompressibility, kPorosity,
-                      kRateFactor}) {
+    for (int layer :
+         {kPermeability, kThickness, kWellRadius, kViscosity, kTotalCompressibility, kPorosity, kRateFactor}) {
         ModelInputs in = base;
         in.layer[layer] = 0.0;
         EXPECT_THROW(requireUsable(catalogue, in), InputError) << "layer value " << layer;

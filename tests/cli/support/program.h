@@ -61,8 +61,10 @@ inline CommandResult runQuenlor(const std::vector<std::string>& args, std::strin
         if (::chdir(cwd.c_str()) != 0) ::_exit(125);
         ::unsetenv("QUENLOR_LIBRARY");
         for (const auto& [name, value] : env) {
-            if (value.empty()) ::unsetenv(name.c_str());
-            else ::setenv(name.c_str(), value.c_str(), 1);
+            if (value.empty())
+                ::unsetenv(name.c_str());
+            else
+                ::setenv(name.c_str(), value.c_str(), 1);
         }
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
