@@ -33,7 +33,7 @@ struct PlanCommandOptions {
 
 // A directory text the model can read that holds the grid.
 std::string gridDirectory(const std::string& given) {
-    const std::string text = modelDirectoryText(given);
+    std::string text = modelDirectoryText(given);
     std::error_code e;
     if (!std::filesystem::is_regular_file(text + kGridFileName, e))
         throw DirectoryError("the data directory " + text + " has no '" + kGridFileName + "' to plan with");

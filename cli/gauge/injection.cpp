@@ -32,10 +32,7 @@ void fromRate(const GaugeRecord& r, Injection& in) {
     for (std::size_t i = 0; i < n; ++i) {
         if (q[i] <= pumping) continue;
         if (first == n) first = i;
-        if (i > 0 && q[i - 1] <= pumping)
-            ++in.pumpingPeriods;
-        else if (i == 0)
-            ++in.pumpingPeriods;
+        if (i == 0 || q[i - 1] <= pumping) ++in.pumpingPeriods;
         last = i;
         rates.push_back(q[i]);
     }

@@ -1,5 +1,7 @@
 #include "datafiles/control_file.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -107,7 +109,7 @@ bool writeRealField(double v, ControlFieldKind kind, char (&field)[32]) {
         double back = 0.0;
         const int implied = kind == ControlFieldKind::fixed10 ? 10 : 6;
         if (parseFixedReal(std::string_view(field, 20), implied, back) == NumberError::none &&
-            std::memcmp(&back, &v, sizeof v) == 0)
+            std::bit_cast<std::uint64_t>(back) == std::bit_cast<std::uint64_t>(v))
             return true;
     }
     return false;

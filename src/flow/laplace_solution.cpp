@@ -39,6 +39,9 @@ void uncorrectedSolutions(const LaplaceSolutionParameters& q, const double* s, P
                           int count) {
     const double pi = portableAcos(-1.0);
     for (int i = from; i < count; ++i) {
+        // w.tangent[0, count) was written by portableTanhBatch, in another
+        // translation unit, which the static analyser does not follow.
+        // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult)
         out[i] = pi / (q.conductivity * s[i] * w.a[i] * w.tangent[i]);
         w.x[i] = std::sqrt(q.e1ArgumentScale * s[i]);
     }
