@@ -193,66 +193,55 @@ bool readTimeOfDay(std::string_view text, std::size_t& i, double& seconds, std::
     return true;
 }
 
-}  // namespace
-
-bool parseStamp(std::string_view text, StampText& stamp, std::string& reason) {
-    text = trim(text);
-    stamp = StampText{};
-    std::size_t i = 0;
-    int a = 0;
-    const std::size_t start = i;
-    if (!readDigits(text, i, 1, 4, a)) {
+// The date part of a stamp whose first number, a, ends at text[i]: the
+// separator, two more numbers, and an optional time of day after 'T' or
+// spaces.
+bool readDate(std::string_view text, std::size_t& i, int a, bool yearFirst, StampText& stamp, std::string& reason) {
+    if (i >= text.size() || (text[i] != '-' && text[i] != '/' && text[i] != '.')) {
         reason = "not a date or a time";
         return false;
     }
-    if (i < text.size() && text[i] == ':') {
-        // A time of day alone.
-        i = start;
+    const char separator = text[i];
+    ++i;
+    int b = 0, c = 0;
+    if (!readDigits(text, i, 1, 2, b) || i >= text.size() || text[i] != separator) {
+        reason = "the date is not three numbers with one separator";
+        return false;
+    }
+    ++i;
+    if (!readDigits(text, i, yearFirst ? 1 : 4, yearFirst ? 2 : 4, c)) {
+        reason = yearFirst ? "the day is not one or two digits" : "the year is not four digits";
+        return false;
+    }
+    stamp.hasDate = true;
+    stamp.yearFirst = yearFirst;
+    if (yearFirst) {
+        stamp.year = a;
+        stamp.first = b;   // month
+        stamp.second = c;  // day
+        if (b < 1 || b > 12 || c < 1 || c > daysInMonth(a, b)) {
+            reason = "there is no such date";
+            return false;
+        }
+    } else {
+        if (a > 99) {
+            reason = "the date's first field has more than two digits";
+            return false;
+        }
+        stamp.first = a;
+        stamp.second = b;
+        stamp.year = c;
+    }
+    if (i < text.size() && (text[i] == 'T' || text[i] == ' ')) {
+        while (i < text.size() && (text[i] == 'T' || text[i] == ' ')) ++i;
         if (!readTimeOfDay(text, i, stamp.secondsOfDay, reason)) return false;
         stamp.hasTime = true;
-    } else {
-        if (i >= text.size() || (text[i] != '-' && text[i] != '/' && text[i] != '.')) {
-            reason = "not a date or a time";
-            return false;
-        }
-        const char separator = text[i];
-        const bool yearFirst = i - start == 4;
-        ++i;
-        int b = 0, c = 0;
-        if (!readDigits(text, i, 1, 2, b) || i >= text.size() || text[i] != separator) {
-            reason = "the date is not three numbers with one separator";
-            return false;
-        }
-        ++i;
-        if (!readDigits(text, i, yearFirst ? 1 : 4, yearFirst ? 2 : 4, c)) {
-            reason = yearFirst ? "the day is not one or two digits" : "the year is not four digits";
-            return false;
-        }
-        stamp.hasDate = true;
-        stamp.yearFirst = yearFirst;
-        if (yearFirst) {
-            stamp.year = a;
-            stamp.first = b;   // month
-            stamp.second = c;  // day
-            if (b < 1 || b > 12 || c < 1 || c > daysInMonth(a, b)) {
-                reason = "there is no such date";
-                return false;
-            }
-        } else {
-            if (a > 99) {
-                reason = "the date's first field has more than two digits";
-                return false;
-            }
-            stamp.first = a;
-            stamp.second = b;
-            stamp.year = c;
-        }
-        if (i < text.size() && (text[i] == 'T' || text[i] == ' ')) {
-            while (i < text.size() && (text[i] == 'T' || text[i] == ' ')) ++i;
-            if (!readTimeOfDay(text, i, stamp.secondsOfDay, reason)) return false;
-            stamp.hasTime = true;
-        }
     }
+    return true;
+}
+
+// An optional 'Z' or, after a time, a UTC offset +hh[:mm] or -hh[:mm].
+bool readOffset(std::string_view text, std::size_t& i, StampText& stamp, std::string& reason) {
     if (i < text.size() && (text[i] == 'Z' || text[i] == 'z')) {
         stamp.hasOffset = true;
         ++i;
@@ -272,6 +261,29 @@ bool parseStamp(std::string_view text, StampText& stamp, std::string& reason) {
         stamp.hasOffset = true;
         stamp.offsetMinutes = sign * (oh * 60 + om);
     }
+    return true;
+}
+
+}  // namespace
+
+bool parseStamp(std::string_view text, StampText& stamp, std::string& reason) {
+    text = trim(text);
+    stamp = StampText{};
+    std::size_t i = 0;
+    int a = 0;
+    if (!readDigits(text, i, 1, 4, a)) {
+        reason = "not a date or a time";
+        return false;
+    }
+    if (i < text.size() && text[i] == ':') {
+        // A time of day alone.
+        i = 0;
+        if (!readTimeOfDay(text, i, stamp.secondsOfDay, reason)) return false;
+        stamp.hasTime = true;
+    } else if (!readDate(text, i, a, i == 4, stamp, reason)) {
+        return false;
+    }
+    if (!readOffset(text, i, stamp, reason)) return false;
     if (i != text.size()) {
         reason = "unexpected text after the date and time";
         return false;

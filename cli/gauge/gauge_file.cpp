@@ -249,31 +249,44 @@ struct HeaderColumn {
 
 bool containsWord(const std::string& name, std::string_view word) { return name.find(word) != std::string::npos; }
 
+// The part of a name that is its unit: inside the last brackets, else
+// after the last '_' or blank when that word is a unit. Takes it off name.
+std::string takeUnit(std::string& name) {
+    const std::size_t open = name.find_last_of("([");
+    if (open != std::string::npos) {
+        const std::size_t close = name.find_first_of(")]", open);
+        const std::size_t length = (close == std::string::npos ? name.size() : close) - open - 1;
+        std::string unit(trim(std::string_view(name).substr(open + 1, length)));
+        name = std::string(trim(std::string_view(name).substr(0, open)));
+        return unit;
+    }
+    const std::size_t cut = name.find_last_of("_ ");
+    if (cut == std::string::npos) return {};
+    std::string word = name.substr(cut + 1);
+    TimeUnit tu;
+    PressureUnit pu;
+    RateUnit ru;
+    if (!timeUnitFromName(word, tu) && !pressureUnitFromName(word, pu) && !rateUnitFromName(word, ru)) return {};
+    name = std::string(trim(std::string_view(name).substr(0, cut)));
+    return word;
+}
+
+// The part a unit alone tells: pressure, rate or time, or none.
+Role roleOfUnit(const std::string& unit) {
+    TimeUnit tu;
+    PressureUnit pu;
+    RateUnit ru;
+    if (pressureUnitFromName(unit, pu)) return Role::pressure;
+    if (rateUnitFromName(unit, ru)) return Role::rate;
+    if (timeUnitFromName(unit, tu)) return Role::time;
+    return Role::none;
+}
+
 HeaderColumn describeColumn(std::string_view text) {
     HeaderColumn c;
     c.text = std::string(trim(text));
     std::string name = c.text;
-    // The unit: inside the last brackets, else after the last '_' or blank
-    // when that word is a unit.
-    const std::size_t open = name.find_last_of("([");
-    if (open != std::string::npos) {
-        const std::size_t close = name.find_first_of(")]", open);
-        c.unit = std::string(trim(
-            std::string_view(name).substr(open + 1, (close == std::string::npos ? name.size() : close) - open - 1)));
-        name = std::string(trim(std::string_view(name).substr(0, open)));
-    } else {
-        const std::size_t cut = name.find_last_of("_ ");
-        if (cut != std::string::npos) {
-            const std::string word = name.substr(cut + 1);
-            TimeUnit tu;
-            PressureUnit pu;
-            RateUnit ru;
-            if (timeUnitFromName(word, tu) || pressureUnitFromName(word, pu) || rateUnitFromName(word, ru)) {
-                c.unit = word;
-                name = std::string(trim(std::string_view(name).substr(0, cut)));
-            }
-        }
-    }
+    c.unit = takeUnit(name);
     c.name = lower(name);
     const std::string& n = c.name;
     const bool date = containsWord(n, "date");
@@ -291,29 +304,11 @@ HeaderColumn describeColumn(std::string_view text) {
         c.role = Role::rate;
     else if (!c.unit.empty()) {
         // A name we do not know with a unit we do: the unit tells the part.
-        TimeUnit tu;
-        PressureUnit pu;
-        RateUnit ru;
-        if (pressureUnitFromName(c.unit, pu))
-            c.role = Role::pressure;
-        else if (rateUnitFromName(c.unit, ru))
-            c.role = Role::rate;
-        else if (timeUnitFromName(c.unit, tu))
-            c.role = Role::time;
+        c.role = roleOfUnit(c.unit);
     } else {
         // A name that is only a unit ("hours", "psi"): it states both.
-        TimeUnit tu;
-        PressureUnit pu;
-        RateUnit ru;
-        const bool isPressure = pressureUnitFromName(n, pu), isRate = rateUnitFromName(n, ru);
-        const bool isTime = timeUnitFromName(n, tu);
-        if (isPressure || isRate || isTime) c.unit = n;
-        if (isPressure)
-            c.role = Role::pressure;
-        else if (isRate)
-            c.role = Role::rate;
-        else if (isTime)
-            c.role = Role::time;
+        c.role = roleOfUnit(n);
+        if (c.role != Role::none) c.unit = n;
     }
     return c;
 }

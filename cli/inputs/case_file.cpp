@@ -29,7 +29,8 @@ struct Entry {
 // them, outside strings and comments. A TOML key cannot span lines and an
 // inline table stays on one line, so this bounds the depth of everything
 // the parser builds. Returns the depth and the line where it is first
-// reached.
+// reached. One loop on purpose: the scanner's states (in a string, in a
+// comment, before a key's '=') are read most plainly side by side.
 std::pair<int, std::size_t> deepestNesting(std::string_view text) {
     std::string open;  // the brackets and braces open, innermost last
     int deepest = 0;
