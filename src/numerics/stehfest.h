@@ -56,35 +56,8 @@ inline void ensureStehfestWeights(int terms, StehfestTable& table, std::int32_t&
     claimedTerms = terms;
 }
 
-// Inverts an arbitrary transform (a callable double(double)) at t > 0.
-template <class Transform>
-InversionResult invertTransform(Transform&& transform, int terms, double t, double storage, StehfestTable& table,
-                                std::int32_t& claimedTerms) {
-    InversionResult r{0.0, 0.0, 0.0, 0.0};
-    if (!isValidStehfestTermCount(terms)) return r;  // callers reject such counts first
-    ensureStehfestWeights(terms, table, claimedTerms);
-    const double a = portableLog(2.0) / t;
-    for (int i = 1; i <= terms; ++i) {
-        const double s = i * a;
-        const double v = table.weights[i];
-        const double p = transform(s);
-        r.pressure += v * p;
-        r.pressureDerivative += v * p * s;
-        const double pw = p / (1.0 + storage * p * s * s);
-        r.storagePressure += v * pw;
-        r.storagePressureDerivative += v * pw * s;
-    }
-    r.pressure *= a;
-    r.pressureDerivative *= a;
-    r.storagePressure *= a;
-    r.storagePressureDerivative *= a;
-    return r;
-}
-
-// The same with a transform evaluated at all N points at once:
-// transformBatch(s, out, N) writes F(s[i]) to out[i]. The points and the
-// sums are formed as invertTransform forms them, so the result is the bits
-// invertTransform gives with the same F.
+// Inverts a transform F at t > 0, F evaluated at all N points at once:
+// transformBatch(s, out, N) writes F(s[i]) to out[i].
 template <class TransformBatch>
 InversionResult invertTransformBatch(TransformBatch&& transformBatch, int terms, double t, double storage,
                                      StehfestTable& table, std::int32_t& claimedTerms) {
@@ -111,6 +84,18 @@ InversionResult invertTransformBatch(TransformBatch&& transformBatch, int terms,
     r.storagePressure *= a;
     r.storagePressureDerivative *= a;
     return r;
+}
+
+// The same with a callable double(double) evaluated point by point (the
+// points in increasing order): the same bits as the batch with the same F.
+template <class Transform>
+InversionResult invertTransform(Transform&& transform, int terms, double t, double storage, StehfestTable& table,
+                                std::int32_t& claimedTerms) {
+    return invertTransformBatch(
+        [&transform](const double* s, double* out, int count) {
+            for (int i = 0; i < count; ++i) out[i] = transform(s[i]);
+        },
+        terms, t, storage, table, claimedTerms);
 }
 
 }  // namespace quenlor

@@ -99,27 +99,6 @@ TEST(StehfestInversion, StorageTransformIsInvertedAlongside) {
     EXPECT_EQ(z.storagePressureDerivative, z.pressureDerivative);
 }
 
-TEST(StehfestInversion, ABatchTransformGivesTheBitsOfThePointByPointOne) {
-    StehfestTable table{};
-    std::int32_t claimed = 0;
-    auto transform = [](double s) { return 1.0 / (s * std::sqrt(s + 0.3)); };
-    auto batch = [&transform](const double* s, double* out, int count) {
-        for (int i = 0; i < count; ++i) out[i] = transform(s[i]);
-    };
-    for (int terms : {2, 10, 12, 18}) {
-        for (double t : {1e-5, 0.4, 30.0}) {
-            const InversionResult a = invertTransform(transform, terms, t, 0.7, table, claimed);
-            const InversionResult b = invertTransformBatch(batch, terms, t, 0.7, table, claimed);
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(a.pressure), std::bit_cast<std::uint64_t>(b.pressure));
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(a.pressureDerivative),
-                      std::bit_cast<std::uint64_t>(b.pressureDerivative));
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(a.storagePressure), std::bit_cast<std::uint64_t>(b.storagePressure));
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(a.storagePressureDerivative),
-                      std::bit_cast<std::uint64_t>(b.storagePressureDerivative));
-        }
-    }
-}
-
 TEST(StehfestInversion, RebuildsWeightsNotBuiltForThisCountWhateverTheClaim) {
     // A never-built table claimed to hold 12-term weights must not invert
     // to zero: the table itself records what it was built for.
