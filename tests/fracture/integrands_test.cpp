@@ -1,6 +1,8 @@
 #include "fracture/integrands.h"
 
 #include <gtest/gtest.h>
+#include <bit>
+#include <cstdint>
 
 #include <cmath>
 #include <cstring>
@@ -42,7 +44,7 @@ TEST(CrackOpeningKernel, InBatchesGivesTheBitsOfSinglePoints) {
                 crackOpeningKernelBatch(k, x, batch, count);
                 for (int i = 0; i < count; ++i) {
                     const double single = crackOpeningKernel(k, x[i]);
-                    ASSERT_EQ(std::memcmp(&batch[i], &single, sizeof single), 0)
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(batch[i]), std::bit_cast<std::uint64_t>(single))
                         << "x = " << x[i] << " c = " << k.kernelPosition << " count " << count << " wide " << wide;
                 }
             }

@@ -334,6 +334,26 @@ TEST(PortableElementaryFunctions, SpecialAndExactValues) {
     }
 }
 
+// The batch form of a function against the single one, bit for bit, on
+// the four-lane path and the plain one, over all of x and over counts that
+// leave every remainder of four.
+void expectBatchGivesTheSingleBits(const std::vector<double>& x, void (*batchForm)(const double*, double*, int),
+                                   double (*single)(double)) {
+    for (bool wide : {true, false}) {
+        useWidePaths(wide);
+        for (std::size_t count :
+             {x.size(), std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{7}}) {
+            std::vector<double> batch(count);
+            batchForm(x.data(), batch.data(), static_cast<int>(count));
+            for (std::size_t i = 0; i < count; ++i) {
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(batch[i]), std::bit_cast<std::uint64_t>(single(x[i])))
+                    << "at " << std::hexfloat << x[i] << (processorHasAvx2() ? " (four lanes)" : " (plain)");
+            }
+        }
+    }
+    useWidePaths(true);
+}
+
 TEST(PortableElementaryFunctions, TheBatchLogarithmGivesTheBitsOfTheSingleOne) {
     // Normal arguments over the whole range and close to 1, the kernel's
     // arguments (at least 1, often just above it), and every special kind
@@ -346,19 +366,7 @@ TEST(PortableElementaryFunctions, TheBatchLogarithmGivesTheBitsOfTheSingleOne) {
     const double special[] = {
         0.0, -0.0, -1.0, kInf, -kInf, kNaN, kTiny, 0x1p-1030, 1.0, 0x1p-1022, 0x1.fffffffffffffp1023};
     for (int i = 0; i < 2000; ++i) x.insert(x.begin() + (points.bits() % x.size()), special[i % std::size(special)]);
-    for (bool wide : {true, false}) {
-        useWidePaths(wide);
-        for (std::size_t count :
-             {x.size(), std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{7}}) {
-            std::vector<double> batch(count);
-            portableLogBatch(x.data(), batch.data(), static_cast<int>(count));
-            for (std::size_t i = 0; i < count; ++i) {
-                ASSERT_EQ(std::bit_cast<std::uint64_t>(batch[i]), std::bit_cast<std::uint64_t>(portableLog(x[i])))
-                    << "at " << std::hexfloat << x[i] << (processorHasAvx2() ? " (four lanes)" : " (plain)");
-            }
-        }
-    }
-    useWidePaths(true);
+    expectBatchGivesTheSingleBits(x, portableLogBatch, portableLog);
 }
 
 TEST(PortableElementaryFunctions, TheBatchTangentGivesTheBitsOfTheSingleOne) {
@@ -379,19 +387,7 @@ TEST(PortableElementaryFunctions, TheBatchTangentGivesTheBitsOfTheSingleOne) {
                               -0.0625, -20.0,
                               1e300};
     for (int i = 0; i < 2000; ++i) x.insert(x.begin() + (points.bits() % x.size()), special[i % std::size(special)]);
-    for (bool wide : {true, false}) {
-        useWidePaths(wide);
-        for (std::size_t count :
-             {x.size(), std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{7}}) {
-            std::vector<double> batch(count);
-            portableTanhBatch(x.data(), batch.data(), static_cast<int>(count));
-            for (std::size_t i = 0; i < count; ++i) {
-                ASSERT_EQ(std::bit_cast<std::uint64_t>(batch[i]), std::bit_cast<std::uint64_t>(portableTanh(x[i])))
-                    << "at " << std::hexfloat << x[i] << (processorHasAvx2() ? " (four lanes)" : " (plain)");
-            }
-        }
-    }
-    useWidePaths(true);
+    expectBatchGivesTheSingleBits(x, portableTanhBatch, portableTanh);
 }
 
 }  // namespace

@@ -233,13 +233,22 @@ const FallOffCase kFallOffCases[] = {
 
 class FallOff : public ::testing::TestWithParam<FallOffCase> {};
 
-TEST_P(FallOff, PressureNeverRisesAfterShutIn) {
-    const FallOffCase& k = GetParam();
+PhysicalTest testOf(const FallOffCase& k) {
     PhysicalTest test = dfitScaleTest();
     if (k.parameter > 0) test.parameters[k.parameter - 1] = k.value;
     if (k.layerValue > 0) test.layer[k.layerValue - 1] = k.layerSetting;
-    ControlRecord c = test.controls(8, k.closureModel);
+    return test;
+}
+
+ControlRecord controlsOf(const FallOffCase& k, const PhysicalTest& test, int stepsPerInjection) {
+    ControlRecord c = test.controls(stepsPerInjection, k.closureModel);
     c.closedFractureCompliance = k.closedFractureCompliance;
+    return c;
+}
+
+TEST_P(FallOff, PressureNeverRisesAfterShutIn) {
+    const PhysicalTest test = testOf(GetParam());
+    const ControlRecord c = controlsOf(GetParam(), test, 8);
     MarchedRun r;
     ASSERT_EQ(r.run(test, c), RunStatus::ran) << r.problem();
     const ResponseTable& t = r.table();
@@ -258,16 +267,12 @@ TEST_P(FallOff, PressureNeverRisesAfterShutIn) {
 // (fracture/area_grid.h) against every one evaluated: the largest change of
 // a row measured on these cases with 4, 8 and 16 steps per injection is
 // 6.9e-8 of the shut-in pressure, where refining from 8 to 16 steps changes
-// rows by up to 1.8e-4 (docs/model.md has the table).
+// rows by up to 4.4e-4 (docs/model.md has the table).
 constexpr double kAreaInterpolationTolerance = 1e-6;
 
 TEST_P(FallOff, InterpolatedSectionAreasMoveNoRowBeyondTheirTolerance) {
-    const FallOffCase& k = GetParam();
-    PhysicalTest test = dfitScaleTest();
-    if (k.parameter > 0) test.parameters[k.parameter - 1] = k.value;
-    if (k.layerValue > 0) test.layer[k.layerValue - 1] = k.layerSetting;
-    ControlRecord c = test.controls(8, k.closureModel);
-    c.closedFractureCompliance = k.closedFractureCompliance;
+    const PhysicalTest test = testOf(GetParam());
+    const ControlRecord c = controlsOf(GetParam(), test, 8);
     MarchedRun interpolated;
     ASSERT_EQ(interpolated.run(test, c), RunStatus::ran) << interpolated.problem();
     MarchedRun evaluated;

@@ -204,27 +204,8 @@ TEST(FitCommand, ReadsTheHeadersUnitsInsteadOfAssumingHoursAndPsi) {
     writeText(work + "h.csv", hoursPsi);
     writeText(work + "min.csv", minutesKpa);
     // The example's inputs (exampleInputs), the half length started away from the truth.
-    writeText(work + "case.toml", "[parameters]\n" +
-                                      catalogueDefaultLines({kHalfLengthIndex, kConductivityIndex, kClosureTimeIndex}) +
-                                      "[layer]\nk = 50\nh = 20\nrw = 0.3\nmu = 1\nct = 1e-3\nphi = 0.08\n");
-    const std::vector<std::string> common = {"--injection-hours",
-                                             "2.5",
-                                             "--data",
-                                             dir,
-                                             "--case",
-                                             work + "case.toml",
-                                             "--rate",
-                                             "2400",
-                                             "-p",
-                                             "t(close)=4",
-                                             "-p",
-                                             "FcD=1",
-                                             "-p",
-                                             "Xf=300",
-                                             "--fit",
-                                             "Xf",
-                                             "--superposed",
-                                             "--no-plots"};
+    writeText(work + "case.toml", exampleCaseText());
+    const std::vector<std::string> common = exampleFitOptions(dir, work + "case.toml");
     std::vector<std::string> a = {"fit", work + "h.csv", "-o", work + "a"};
     std::vector<std::string> b = {"fit", work + "min.csv", "-o", work + "b"};
     a.insert(a.end(), common.begin(), common.end());

@@ -56,32 +56,11 @@ TEST(LongRun, FitMatchesAMillionRowFallOffAsItsThinnedPoints) {
     writeText(work + "million.csv", csv);
     // The example's inputs (exampleInputs) and the view its data were made
     // with (the host's superposition), the half length started at 300 ft.
-    writeText(work + "case.toml", "[parameters]\n" +
-                                      catalogueDefaultLines({kHalfLengthIndex, kConductivityIndex, kClosureTimeIndex}) +
-                                      "[layer]\nk = 50\nh = 20\nrw = 0.3\nmu = 1\nct = 1e-3\nphi = 0.08\n");
-    const CommandResult r = runQuenlor({"fit",
-                                        work + "million.csv",
-                                        "--injection-hours",
-                                        "2.5",
-                                        "--data",
-                                        dir,
-                                        "--case",
-                                        work + "case.toml",
-                                        "--rate",
-                                        "2400",
-                                        "-p",
-                                        "t(close)=4",
-                                        "-p",
-                                        "FcD=1",
-                                        "-p",
-                                        "Xf=300",
-                                        "--fit",
-                                        "Xf",
-                                        "--superposed",
-                                        "--no-plots",
-                                        "-o",
-                                        work + "out"},
-                                       {}, {}, RunLimits{300, -1});
+    writeText(work + "case.toml", exampleCaseText());
+    std::vector<std::string> arguments = {"fit", work + "million.csv", "-o", work + "out"};
+    const std::vector<std::string> options = exampleFitOptions(dir, work + "case.toml");
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const CommandResult r = runQuenlor(arguments, {}, {}, RunLimits{300, -1});
     ASSERT_LE(r.exitCode, 1) << r.err;
     EXPECT_TRUE(contains(r.err, fmt::format("quenlor: read {} samples in", kRows))) << r.err;
     EXPECT_TRUE(contains(r.out, fmt::format("{} samples after shut-in", kRows))) << r.out;

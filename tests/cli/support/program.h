@@ -13,6 +13,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -53,19 +54,34 @@ inline CommandResult runQuenlor(const std::vector<std::string>& args, std::strin
     const ScratchDirectory capture;
     const std::string outPath = capture + "out.txt";
     const std::string errPath = capture + "err.txt";
+    // Everything the child needs is made before the fork: between fork and
+    // exec the child only calls async-signal-safe functions.
     std::vector<std::string> argv = {kProgram};
     argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> rawArgv;
+    rawArgv.reserve(argv.size() + 1);
+    for (std::string& a : argv) rawArgv.push_back(a.data());
+    rawArgv.push_back(nullptr);
+    std::vector<std::string> environment;
+    const auto named = [&env](std::string_view entry) {
+        const std::string_view name = entry.substr(0, entry.find('='));
+        if (name == "QUENLOR_LIBRARY") return true;
+        for (const auto& e : env)
+            if (name == e.first) return true;
+        return false;
+    };
+    for (char** e = environ; *e != nullptr; ++e)
+        if (!named(*e)) environment.emplace_back(*e);
+    for (const auto& [name, value] : env)
+        if (!value.empty()) environment.push_back(name + "=" + value);
+    std::vector<char*> rawEnvironment;
+    rawEnvironment.reserve(environment.size() + 1);
+    for (std::string& e : environment) rawEnvironment.push_back(e.data());
+    rawEnvironment.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
         if (::chdir(cwd.c_str()) != 0) ::_exit(125);
-        ::unsetenv("QUENLOR_LIBRARY");
-        for (const auto& [name, value] : env) {
-            if (value.empty())
-                ::unsetenv(name.c_str());
-            else
-                ::setenv(name.c_str(), value.c_str(), 1);
-        }
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0) ::_exit(125);
@@ -76,10 +92,7 @@ inline CommandResult runQuenlor(const std::vector<std::string>& args, std::strin
             const rlimit size{static_cast<rlim_t>(limits.fileBytes), static_cast<rlim_t>(limits.fileBytes)};
             ::setrlimit(RLIMIT_FSIZE, &size);
         }
-        std::vector<char*> raw;
-        for (std::string& a : argv) raw.push_back(a.data());
-        raw.push_back(nullptr);
-        ::execv(kProgram.c_str(), raw.data());
+        ::execve(kProgram.c_str(), rawArgv.data(), rawEnvironment.data());
         ::_exit(127);
     }
     int status = 0;

@@ -13,6 +13,7 @@
 #include <map>
 #include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "fit/evaluator.h"
@@ -48,6 +49,36 @@ inline std::string catalogueDefaultLines(const std::vector<int>& named) {
         if (!skip) lines += "\"" + catalogue[i].shortName + "\" = " + exactText(catalogue[i].defaultValue) + "\n";
     }
     return lines;
+}
+
+// A case file (TOML) holding the leak-off example's inputs but the half
+// length, conductivity and closure time, which the command takes as options.
+inline std::string exampleCaseText() {
+    return "[parameters]\n" + catalogueDefaultLines({kHalfLengthIndex, kConductivityIndex, kClosureTimeIndex}) +
+           "[layer]\nk = 50\nh = 20\nrw = 0.3\nmu = 1\nct = 1e-3\nphi = 0.08\n";
+}
+
+// The options of a one-parameter fit (Xf, started at 300 ft) of a fall-off
+// of the leak-off example, in the host's superposed view, without plots.
+inline std::vector<std::string> exampleFitOptions(const std::string& dataDirectory, const std::string& casePath) {
+    return {"--injection-hours",
+            "2.5",
+            "--data",
+            dataDirectory,
+            "--case",
+            casePath,
+            "--rate",
+            "2400",
+            "-p",
+            "t(close)=4",
+            "-p",
+            "FcD=1",
+            "-p",
+            "Xf=300",
+            "--fit",
+            "Xf",
+            "--superposed",
+            "--no-plots"};
 }
 
 // n shut-in times evenly spaced in log time from first to last.
