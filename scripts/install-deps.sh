@@ -5,7 +5,7 @@
 set -euo pipefail
 
 what=${1:-linux}
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev gnuplot-nox libcli11-dev libfmt-dev libtomlplusplus-dev libgsl-dev nlohmann-json3-dev clang-format)
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev gnuplot-nox libcli11-dev libfmt-dev libtomlplusplus-dev libgsl-dev nlohmann-json3-dev clang-format clang-tidy)
 
 "$(dirname "$0")/install-missing-packages.sh" "${packages[@]}"
 

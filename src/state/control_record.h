@@ -52,6 +52,9 @@ struct ControlRecord {
     std::int32_t quadratureSwitch;
     std::int32_t closureModel;
     std::int32_t controlSpare40;
+
+    // Field by field, by value (a plan against the file written from it).
+    friend bool operator==(const ControlRecord&, const ControlRecord&) = default;
 };
 
 // closureModel: how the fracture's storage follows closure.

@@ -9,6 +9,7 @@
 
 #include "datafiles/number_text.h"
 #include "model/default_case.h"
+#include "support/control_bits.h"
 #include "support/test_files.h"
 
 namespace quenlor {
@@ -179,7 +180,7 @@ TEST(ControlFileText, ReadsBackToTheSameDoubles) {
     ASSERT_EQ(writeControlFileText(c, text), 0);
     ControlRecord back{};
     ASSERT_TRUE(readBack(text, back)) << text;
-    EXPECT_EQ(std::memcmp(&back, &c, sizeof c), 0) << text;
+    EXPECT_EQ(testing_support::firstDifferentControl(back, c), "") << text;
     // Each value in the shortest form: 0.1 needs one digit after the point.
     EXPECT_NE(text.find("  1.0E-01\n"), std::string::npos) << text;
 }

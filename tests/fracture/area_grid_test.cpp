@@ -105,9 +105,12 @@ TEST(AreaGridLayout, EvaluatesOnlyTheNodesAroundTheAskedPressures) {
     s->derived.equilibriumPressureRatio1 = 0.5;
     resetAreaGrid(s->areaGrid);
     AreaAndSlope at{};
-    // Net pressures falling by 0.01 from the closure start: each new panel
+    // Net pressures falling by 0.001 over 0.1 from the closure start: each new panel
     // adds about one node.
-    for (double p = 0.5; p > 0.4; p -= 1e-3) ASSERT_TRUE(interpolateAreaAndSlope(*s, p, kAreaFloor, 0.5, at)) << p;
+    for (int i = 0; i < 100; ++i) {
+        const double p = 0.5 - 1e-3 * i;
+        ASSERT_TRUE(interpolateAreaAndSlope(*s, p, kAreaFloor, 0.5, at)) << p;
+    }
     int evaluated = 0;
     for (int i = 0; i <= s->areaGrid.panels; ++i) evaluated += s->areaGrid.branches[i] >= 0 ? 1 : 0;
     const double spacing = (0.5 - kAreaFloor) / s->areaGrid.panels;

@@ -19,7 +19,7 @@ constexpr double kPsiPerKilopascal = 1.0 / 6.894757293168;
 constexpr double kBarrelsPerCubicMetre = 1.0 / 0.158987294928;
 constexpr double kRelative = 1e-12;
 
-GaugeRecord parse(const std::string& text, ReadOptions options = {}) {
+GaugeRecord parse(const std::string& text, const ReadOptions& options = {}) {
     return parseGaugeText(text, "test.csv", options);
 }
 
@@ -29,7 +29,7 @@ ReadOptions with(void (*set)(ReadOptions&)) {
     return options;
 }
 
-std::string failure(const std::string& text, ReadOptions options = {}) {
+std::string failure(const std::string& text, const ReadOptions& options = {}) {
     try {
         parse(text, options);
     } catch (const GaugeFileError& e) {
@@ -336,7 +336,7 @@ TEST(GaugeFile, FuzzFindingsAreReadOrRefusedWithinTheText) {
     const GaugeRecord r = parse("t (s) \"\" (psi)\n0 5000\n1 4990\n");
     EXPECT_EQ(r.psi, (std::vector<double>{5000.0, 4990.0}));
     // A file of binary bytes or a workbook is refused as such.
-    EXPECT_NE(failure(std::string("t,p\n0,1\n\0\0\0", 12)).find("is not a text file"), std::string::npos);
+    EXPECT_NE(failure(std::string("t,p\n0,1\n\0\0\0", 11)).find("is not a text file"), std::string::npos);
     EXPECT_NE(failure("PK\x03\x04rest of a zip").find("zip archive"), std::string::npos);
 }
 

@@ -206,7 +206,7 @@ TEST(PlanFile, ReadsBackToThePlansVeryValues) {
     model.setDataDirectory(dir.text());
     const std::optional<ControlRecord> back = model.fileControls();
     ASSERT_TRUE(back.has_value());
-    EXPECT_EQ(std::memcmp(&*back, &plan.controls, sizeof plan.controls), 0);
+    EXPECT_TRUE(*back == plan.controls);
     EXPECT_FALSE(fs::exists(dir.path() / (std::string(kControlFileName) + ".tmp")));
 }
 
@@ -316,7 +316,7 @@ TEST(PlanInHours, KeepsTheStepsAndTheHoursForOtherInputs) {
     }
     // The plan's own inputs give its own controls.
     const ControlRecord same = controlsInHours(plan, t);
-    EXPECT_EQ(std::memcmp(&plan.controls, &same, sizeof same), 0);
+    EXPECT_TRUE(plan.controls == same);
 }
 
 // The shipped control file is the plan of the documented default case's
