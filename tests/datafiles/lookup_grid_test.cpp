@@ -124,18 +124,19 @@ TEST_F(LookupGridTest, AChangedFileIsParsedAgain) {
     // Each edit changes one value; the lengths stay, shrink or grow.
     struct Change {
         const char* name;
-        std::string (*edit)(std::string);
+        std::string (*edit)(const std::string&);
     };
     const Change changes[] = {
         {"a digit of the last value",
-         [](std::string t) {
+         [](const std::string& text) {
+             std::string t = text;
              t[t.size() - 2] = t[t.size() - 2] == '1' ? '2' : '1';
              return t;
          }},
-        {"the first value", [](std::string t) { return t.replace(0, t.find(' '), "9.5"); }},
-        {"the last value, shorter", [](std::string t) { return t.substr(0, t.rfind(' ')) + " 4\n"; }},
+        {"the first value", [](const std::string& t) { return std::string(t).replace(0, t.find(' '), "9.5"); }},
+        {"the last value, shorter", [](const std::string& t) { return t.substr(0, t.rfind(' ')) + " 4\n"; }},
         {"the last value, longer",
-         [](std::string t) { return t.substr(0, t.rfind(' ')) + " 4.0000000000000000000000001\n"; }},
+         [](const std::string& t) { return t.substr(0, t.rfind(' ')) + " 4.0000000000000000000000001\n"; }},
     };
     writeGrid(path, [](int a, int b) { return numbered(a, b, 1); });
     const std::string original = readText(path);

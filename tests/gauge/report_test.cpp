@@ -59,7 +59,7 @@ std::string violation(const json& value, const json& schema, const json& root, c
         const json properties = schema.value("properties", json::object());
         for (const auto& [key, item] : value.items()) {
             if (properties.contains(key)) {
-                const std::string inner = violation(item, properties[key], root, path + "." + key);
+                std::string inner = violation(item, properties[key], root, path + "." + key);
                 if (!inner.empty()) return inner;
             } else if (schema.value("additionalProperties", true) == false) {
                 return path + ": has " + key + ", which the schema does not name";
@@ -68,7 +68,7 @@ std::string violation(const json& value, const json& schema, const json& root, c
     }
     if (value.is_array() && schema.contains("items"))
         for (std::size_t i = 0; i < value.size(); ++i) {
-            const std::string inner = violation(value[i], schema["items"], root, path + "[" + std::to_string(i) + "]");
+            std::string inner = violation(value[i], schema["items"], root, path + "[" + std::to_string(i) + "]");
             if (!inner.empty()) return inner;
         }
     return {};

@@ -33,7 +33,8 @@ public:
     double uniform(double lo, double hi) { return lo + (hi - lo) * unit(); }
     // A double with a uniformly drawn binary exponent in [lo, hi) and mantissa.
     double binade(int lo, int hi) {
-        const std::uint64_t e = static_cast<std::uint64_t>(lo + static_cast<int>(bits() % (hi - lo)) + 1023);
+        const int exponent = lo + static_cast<int>(bits() % static_cast<std::uint64_t>(hi - lo)) + 1023;
+        const auto e = static_cast<std::uint64_t>(exponent);
         return std::bit_cast<double>((e << 52) | (bits() >> 12));
     }
     double sign() { return (bits() >> 63) ? -1.0 : 1.0; }

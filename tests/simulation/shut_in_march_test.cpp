@@ -401,7 +401,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Refinement, ::testing::ValuesIn(kRefinementCases
 TEST(MarchedShutIn, IsAModeOfTheModelObjectThatMarchesOnePass) {
     const PhysicalTest test = dfitScaleTest();
     const testing_support::ScratchDirectory scratch;
-    const std::string dir = scratch.path();
+    const std::string& dir = scratch.path();
     testing_support::writeDefaultGrid(dir);
     {
         Model model;

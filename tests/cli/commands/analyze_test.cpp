@@ -83,7 +83,7 @@ TEST(AnalyzeCommand, WhatTheFileCannotSayIsGivenByOptions) {
     std::string csv = "Time;Pressure;Rate\n";
     const std::vector<std::string> rows = lines(truth.csv(true));
     for (std::size_t i = 1; i < rows.size(); ++i) {
-        std::string r = rows[i];
+        const std::string& r = rows[i];
         // 2024-03-05T10:00:00,6000.12,5.000 -> 05/03/2024 10:00:00;413,70...;5,000
         const std::string date = r.substr(8, 2) + "/" + r.substr(5, 2) + "/" + r.substr(0, 4) + " " + r.substr(11, 8);
         std::string rest = r.substr(20);

@@ -81,7 +81,7 @@ public:
         const double d1 = transforms_[0].scale == FitScale::log ? b1 : 1.0;
         const double d2 = transforms_[1].scale == FitScale::log ? b2 : 1.0;
         std::vector<double> J(28);
-        for (int i = 0; i < 14; ++i) {
+        for (std::size_t i = 0; i < 14; ++i) {
             const double e = std::exp(-b2 * kMisra1a[i][0]);
             J[2 * i] = (1.0 - e) * d1;
             J[2 * i + 1] = b1 * kMisra1a[i][0] * e * d2;

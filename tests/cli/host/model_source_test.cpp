@@ -4,6 +4,8 @@
 // published catalogue.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "errors.h"
 #include "host/model_source.h"
 #include "inputs/model_inputs.h"
@@ -35,7 +37,8 @@ TEST(ModelSource, TheModelObjectAndTheLibraryAnswerAHostAlike) {
         // Host times across the small file's span: 1e-7 to 1e-3 in tD(Xf).
         const double perModel = hostPerModelTime(p, l);
         int answered = 0;
-        for (double t = 1e-7; t < 1e-3; t *= 1.7) {
+        for (int k = 0; k < 18; ++k) {  // 1e-7 * 1.7^17 = 8.3e-4
+            const double t = 1e-7 * std::pow(1.7, k);
             SCOPED_TRACE(t);
             const double fromLibrary = library->solution(t * perModel);
             EXPECT_EQ(builtIn->solution(t * perModel), fromLibrary);
