@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "errors.h"
 #include "model/model.h"
@@ -27,7 +28,7 @@ CLI::Option* addNumberOption(CLI::App& command, const std::string& name, std::fu
     return command
         .add_option_function<std::string>(
             name,
-            [set](const std::string& text) {
+            [set = std::move(set)](const std::string& text) {
                 double v = 0.0;
                 if (parseNumber(text, v)) set(v);
             },

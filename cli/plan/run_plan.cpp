@@ -114,7 +114,8 @@ int chooseFallOffPeriods(const ControlRecord& c, double closureTime, const PlanO
     const double byRows = std::floor((kMaxRows - 1.0) / steps) - 2.0;
     const double byRecords = std::floor(static_cast<double>(kMaxRecordEntries) / steps) - 2.0;
     double byBudget = byRows;
-    for (double f = 0.0; f <= byRows; f += 1.0) {
+    for (int periods = 0; periods <= static_cast<int>(byRows); ++periods) {
+        const double f = periods;
         if (expectedUnitRateSeconds(steps * (1.0 + f), steps) > options.runTimeBudgetSeconds) {
             byBudget = std::max(f - 1.0, 0.0);
             break;
