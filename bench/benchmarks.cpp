@@ -31,6 +31,7 @@
 #include "presets.h"
 #include "state/evaluation_probe.h"
 #include "state/model_state.h"
+#include "support/dfit_scale_test.h"
 
 #if defined(QUENLOR_BENCH_PLANS)
 #include "plan/run_plan.h"
@@ -234,9 +235,8 @@ namespace {
 
 using namespace quenlor;
 
-constexpr double kDfitParameters[kParameterCount] = {300.0,  0.0,    100.0, 30.0, 30.0, 50.0,
-                                                     1000.0, 1000.0, 1.0,   2.0,  4e6,  0.25};
-constexpr double kDfitLayer[kLayerValueCount] = {0.01, 50.0, 0.3, 0.0, 0.0, 1.0, 1e-5, 0.08, 5760.0};
+const double* const kDfitParameters = testing_support::kDfitScaleParameters.data();
+const double* const kDfitLayer = testing_support::kDfitScaleLayer.data();
 
 ControlRecord dfitControls() {
     const double ce = 1e-5 + 3.0 * (1.0 - 2.0 * 0.25) / (4e6 * 0.08);
@@ -320,8 +320,8 @@ void plannedRun(benchmark::State& bench, RunMode mode, double fallOffHours) {
     test.injectionHours = 5.0 / 60.0;
     test.rate = 5760.0;
     test.fallOffHours = fallOffHours;
-    std::copy(std::begin(kDfitParameters), std::end(kDfitParameters), test.parameters.begin());
-    std::copy(std::begin(kDfitLayer), std::end(kDfitLayer), test.layer.begin());
+    test.parameters = testing_support::kDfitScaleParameters;
+    test.layer = testing_support::kDfitScaleLayer;
     const plan::RunPlan plan = plan::planRun(test);
     const std::array<double, kLayerValueCount> layer = test.hostLayer();
     modeRun(bench, mode, kDfitParameters, layer.data(), &plan.controls);

@@ -8,6 +8,7 @@
 #include "model/default_case.h"
 #include "model/model.h"
 #include "plan/run_plan.h"
+#include "support/dfit_scale_test.h"
 
 namespace {
 
@@ -16,12 +17,13 @@ using namespace quenlor::plan;
 // 20 bbl in 5 minutes into 0.01 md, E = 4 Mpsi, closure after an hour,
 // 100 hours of fall-off.
 TestDescription dfitTest() {
+    using namespace quenlor::testing_support;
     TestDescription t;
-    t.injectionHours = 5.0 / 60.0;
-    t.rate = 5760.0;
-    t.fallOffHours = 100.0;
-    t.parameters = {300.0, 0.0, 100.0, 30.0, 30.0, 50.0, 1000.0, 1000.0, 1.0, 2.0, 4e6, 0.25};
-    t.layer = {0.01, 50.0, 0.3, 0.0, 0.0, 1.0, 1e-5, 0.08, 0.0};
+    t.injectionHours = kDfitScaleInjectionHours;
+    t.rate = kDfitScaleLayer[8];
+    t.fallOffHours = kDfitScaleFallOffHours;
+    t.parameters = kDfitScaleParameters;
+    t.layer = kDfitScaleLayer;
     return t;
 }
 

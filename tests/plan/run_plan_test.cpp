@@ -3,6 +3,7 @@
 #include "plan/run_plan.h"
 
 #include "model/default_case.h"
+#include "support/dfit_scale_test.h"
 
 #include <gtest/gtest.h>
 
@@ -46,12 +47,13 @@ private:
 // 20 bbl in 5 minutes into 0.01 md, E = 4 Mpsi, closure after an hour,
 // 100 hours of fall-off.
 TestDescription dfitTest() {
+    using namespace testing_support;
     TestDescription t;
-    t.injectionHours = 5.0 / 60.0;
-    t.rate = 5760.0;
-    t.fallOffHours = 100.0;
-    t.parameters = {300.0, 0.0, 100.0, 30.0, 30.0, 50.0, 1000.0, 1000.0, 1.0, 2.0, 4e6, 0.25};
-    t.layer = {0.01, 50.0, 0.3, 0.0, 0.0, 1.0, 1e-5, 0.08, 0.0};
+    t.injectionHours = kDfitScaleInjectionHours;
+    t.rate = kDfitScaleLayer[8];
+    t.fallOffHours = kDfitScaleFallOffHours;
+    t.parameters = kDfitScaleParameters;
+    t.layer = kDfitScaleLayer;
     return t;
 }
 

@@ -24,6 +24,7 @@
 #include "model/model.h"
 #include "simulation/intake.h"
 #include "state/evaluation_probe.h"
+#include "support/dfit_scale_test.h"
 #include "support/earlier_default.h"
 #include "support/test_files.h"
 
@@ -82,10 +83,13 @@ struct PhysicalTest {
 // 20 bbl in 5 minutes into 0.01 md, E = 4 Mpsi, closure after one hour, a
 // fall-off of 100 hours: a diagnostic fracture injection test.
 PhysicalTest dfitScaleTest() {
-    return {{300.0, 0.0, 100.0, 30.0, 30.0, 50.0, 1000.0, 1000.0, 1.0, 2.0, 4e6, 0.25},
-            {0.01, 50.0, 0.3, 0.0, 0.0, 1.0, 1e-5, 0.08, 5760.0},
-            5.0 / 60.0,
-            100.0};
+    using namespace testing_support;
+    PhysicalTest t{};
+    std::copy(kDfitScaleParameters.begin(), kDfitScaleParameters.end(), t.parameters);
+    std::copy(kDfitScaleLayer.begin(), kDfitScaleLayer.end(), t.layer);
+    t.injectionHours = kDfitScaleInjectionHours;
+    t.fallOffHours = kDfitScaleFallOffHours;
+    return t;
 }
 
 // A model state whose runs march the shut-in with controls held in memory,

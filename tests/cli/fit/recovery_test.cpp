@@ -76,6 +76,26 @@ FitSetup setupFor(const std::string& dir, const ModelInputs& start, const std::v
 
 class Recovery : public ::testing::TestWithParam<RecoveryCase> {};
 
+// Every fitted parameter determined, its known value inside its interval,
+// the interval informative and the start outside it; prints the fit.
+void expectKnownValuesInside(const FitSetup& setup, const FitResult& r, const ModelInputs& truth, double noise) {
+    for (std::size_t j = 0; j < setup.parameters.size(); ++j) {
+        const FitParameter& p = setup.parameters[j];
+        const FittedParameter& f = r.parameters[j];
+        const double known = truth.parameters[p.index];
+        SCOPED_TRACE(p.name);
+        std::printf("    %s: known %.6g, fitted %.6g, %g %% interval %.6g to %.6g (start %.6g)\n", p.name.c_str(),
+                    known, f.value, 100.0 * setup.settings.confidence, f.low, f.high, p.start);
+        EXPECT_TRUE(f.determined);
+        EXPECT_LE(f.low, known);
+        EXPECT_GE(f.high, known);
+        EXPECT_LT(f.high / f.low, kInformativeWidth);
+        EXPECT_TRUE(p.start < f.low || p.start > f.high);
+    }
+    std::printf("    s = %.4g psi (noise %.4g psi), %d iterations, %d model runs, %.2f s on %d threads\n",
+                r.standardError, noise, r.iterations, r.modelRuns, r.seconds, r.threads);
+}
+
 TEST_P(Recovery, KnownValuesLieWithinTheReportedIntervals) {
     const RecoveryCase& c = GetParam();
     const ScratchDirectory dir = exampleDataDirectory();
@@ -94,22 +114,7 @@ TEST_P(Recovery, KnownValuesLieWithinTheReportedIntervals) {
 
     ASSERT_TRUE(r.converged) << r.stopReason;
     ASSERT_EQ(r.parameters.size(), c.start.size());
-    for (std::size_t j = 0; j < setup.parameters.size(); ++j) {
-        const FitParameter& p = setup.parameters[j];
-        const FittedParameter& f = r.parameters[j];
-        const double known = truth.parameters[p.index];
-        SCOPED_TRACE(p.name);
-        std::printf("    %s: known %.6g, fitted %.6g, %g %% interval %.6g to %.6g (start %.6g)\n", p.name.c_str(),
-                    known, f.value, 100.0 * setup.settings.confidence, f.low, f.high, p.start);
-        EXPECT_TRUE(f.determined);
-        EXPECT_LE(f.low, known);
-        EXPECT_GE(f.high, known);
-        // The intervals are informative, and the start lay outside them.
-        EXPECT_LT(f.high / f.low, kInformativeWidth);
-        EXPECT_TRUE(p.start < f.low || p.start > f.high);
-    }
-    std::printf("    s = %.4g psi (noise %.4g psi), %d iterations, %d model runs, %.2f s on %d threads\n",
-                r.standardError, c.sigma, r.iterations, r.modelRuns, r.seconds, r.threads);
+    expectKnownValuesInside(setup, r, truth, c.sigma);
     // The residuals are the noise: s estimates sigma (n - p = 47).
     EXPECT_NEAR(r.standardError, c.sigma, kNoiseEstimateTolerance * c.sigma);
     EXPECT_EQ(r.pressure.count, c.points);
@@ -212,21 +217,7 @@ TEST(MarchedFit, RecoversHalfLengthConductivityAndClosureTimeInsideTheirInterval
     const FitSetup setup = plannedSetup(plannedStart(), data, 2);
     const FitResult r = fitFallOff(setup);
     ASSERT_TRUE(r.converged) << r.stopReason;
-    for (std::size_t j = 0; j < setup.parameters.size(); ++j) {
-        const FitParameter& p = setup.parameters[j];
-        const FittedParameter& f = r.parameters[j];
-        const double known = truth.parameters[p.index];
-        SCOPED_TRACE(p.name);
-        std::printf("    %s: known %.6g, fitted %.6g, %g %% interval %.6g to %.6g (start %.6g)\n", p.name.c_str(),
-                    known, f.value, 100.0 * setup.settings.confidence, f.low, f.high, p.start);
-        EXPECT_TRUE(f.determined);
-        EXPECT_LE(f.low, known);
-        EXPECT_GE(f.high, known);
-        EXPECT_LT(f.high / f.low, kInformativeWidth);
-        EXPECT_TRUE(p.start < f.low || p.start > f.high);
-    }
-    std::printf("    s = %.4g psi (noise %.4g psi), %d iterations, %d model runs, %.2f s on %d threads\n",
-                r.standardError, kPlannedNoise, r.iterations, r.modelRuns, r.seconds, r.threads);
+    expectKnownValuesInside(setup, r, truth, kPlannedNoise);
     // n - p = 57: s lies within this of sigma with a probability above 99.9 %.
     EXPECT_NEAR(r.standardError, kPlannedNoise, kNoiseEstimateTolerance * kPlannedNoise);
 }
