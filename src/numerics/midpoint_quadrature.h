@@ -37,30 +37,6 @@ namespace quenlor {
 
 inline constexpr int kMaxMidpointStages = 10;
 
-// Stage n (1, 2, ... in order) of the open midpoint rule; s carries the
-// estimate from stage n-1 to stage n.
-template <class F>
-void midpointStage(F& f, double a, double b, double& s, int n) {
-    if (n == 1) {
-        s = (b - a) * f((a + b) * 0.5);
-        return;
-    }
-    int it = 1;
-    for (int j = 2; j < n; ++j) it *= 3;
-    const double tnm = it;
-    const double del = (b - a) / (3.0 * tnm);
-    const double ddel = 2.0 * del;
-    double x = a + 0.5 * del;
-    double sum = 0.0;
-    for (int j = 0; j < it; ++j) {
-        sum = sum + f(x);
-        x = x + ddel;
-        sum = sum + f(x);
-        x = x + del;
-    }
-    s = ((b - a) / tnm * sum + s) * (1.0 / 3.0);
-}
-
 // Runs stages 1, 2, ... (runStage(s, n) carries the running estimate s to
 // stage n) and combines each with the one before until two combined
 // estimates agree to eps or ten stages are spent.
@@ -81,17 +57,12 @@ double combineMidpointStages(RunStage&& runStage, double eps) {
     return result;
 }
 
-template <class F>
-double integrateMidpoint(F&& f, double a, double b, double eps) {
-    return combineMidpointStages([&](double& s, int n) { midpointStage(f, a, b, s, n); }, eps);
-}
-
-// The same rule for an integrand evaluated at many points at once:
-// batch(x, out, count) writes f(x[i]) to out[i] for count <= kMidpointBatch
-// points. A stage's points are formed in the same order by the same
-// additions as midpointStage's, evaluated a batch at a time, and added to
-// the stage sum one by one in their order, so the result is the bits
-// integrateMidpoint gives with f.
+// Stage n (1, 2, ... in order) of the open midpoint rule for an integrand
+// evaluated at many points at once: batch(x, out, count) writes f(x[i]) to
+// out[i] for count <= kMidpointBatch points. s carries the estimate from
+// stage n-1 to stage n. The stage's points are formed in order by repeated
+// additions of the two spacings, evaluated a batch at a time, and added to
+// the stage sum one by one in their order.
 inline constexpr int kMidpointBatch = 256;
 
 template <class Batch>
@@ -130,6 +101,22 @@ void midpointStageInBatches(Batch& batch, double a, double b, double& s, int n) 
 template <class Batch>
 double integrateMidpointInBatches(Batch&& batch, double a, double b, double eps) {
     return combineMidpointStages([&](double& s, int n) { midpointStageInBatches(batch, a, b, s, n); }, eps);
+}
+
+// The same stage and rule with a callable double(double) evaluated point
+// by point, in the order of the points: the bits of the batch form with
+// the same integrand.
+template <class F>
+void midpointStage(F& f, double a, double b, double& s, int n) {
+    auto pointByPoint = [&f](const double* x, double* out, int count) {
+        for (int i = 0; i < count; ++i) out[i] = f(x[i]);
+    };
+    midpointStageInBatches(pointByPoint, a, b, s, n);
+}
+
+template <class F>
+double integrateMidpoint(F&& f, double a, double b, double eps) {
+    return combineMidpointStages([&](double& s, int n) { midpointStage(f, a, b, s, n); }, eps);
 }
 
 }  // namespace quenlor
