@@ -35,6 +35,7 @@
 
 #if defined(QUENLOR_BENCH_PLANS)
 #include "plan/run_plan.h"
+#include "support/dfit_scale_plan.h"
 #endif
 
 namespace {
@@ -228,7 +229,7 @@ BENCHMARK_CAPTURE(Elementary, atan_runtime, runtimeAtan, -10.0, 10.0);
 // E = 4 Mpsi, closure after an hour, 100 hours of fall-off; 8 steps per
 // injection, 120 equal fall-off periods, 977 rows); and, where the run
 // plans are built, that test planned by planRun with its 100 hours of
-// fall-off (385 rows) and with a month's (2713 rows). The marched run
+// fall-off (393 rows) and with a month's (2713 rows). The marched run
 // should cost at most 1.5 times the unit-rate run; the counters are the
 // evaluations a run makes.
 namespace {
@@ -238,30 +239,11 @@ using namespace quenlor;
 const double* const kDfitParameters = testing_support::kDfitScaleParameters.data();
 const double* const kDfitLayer = testing_support::kDfitScaleLayer.data();
 
+// The test's controls with 8 steps per injection and closure by pressure,
+// and 40 calibration steps, as the README's figures were measured.
 ControlRecord dfitControls() {
-    const double ce = 1e-5 + 3.0 * (1.0 - 2.0 * 0.25) / (4e6 * 0.08);
-    const double perHour = 0.0002637 * 0.01 / (0.08 * 1.0 * ce * 100.0 * 100.0);
-    const double duration = perHour * 5.0 / 60.0;
-    const double end = perHour * (5.0 / 60.0 + 100.0);
-    ControlRecord c{};
-    c.firstPassStartTime = duration / 8;
-    c.firstPassEndTime = duration;
-    c.fractureDiffusivity = 1e5;
-    c.injectionDuration = duration;
-    c.linearPassStartTime = duration / 8;
-    c.linearPassEndTime = end;
-    c.storageProductFactor = 1.0;
-    c.fractureStorageFactor = 1.0;
-    c.closedFractureCompliance = -20.0;
-    c.closureWidthFraction = 1.0;
-    c.simulationEndTime = end;
-    c.stehfestTerms = 12;
-    c.passCount = 1;
+    ControlRecord c = testing_support::dfitScaleTest().controls(8, kClosureByPressureCode);
     c.timeStepCount = 40;
-    c.timeSpacingMode = 5;
-    c.falloffPeriods = 120;
-    c.stepsPerInjection = 8;
-    c.closureModel = 5;
     return c;
 }
 
@@ -316,12 +298,8 @@ BENCHMARK(MarchedDfit)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAgg
 // The DFIT-scale test planned from its hours (closure after an hour) with
 // this many hours of fall-off.
 void plannedRun(benchmark::State& bench, RunMode mode, double fallOffHours) {
-    plan::TestDescription test;
-    test.injectionHours = 5.0 / 60.0;
-    test.rate = 5760.0;
+    plan::TestDescription test = testing_support::dfitScaleTestDescription();
     test.fallOffHours = fallOffHours;
-    test.parameters = testing_support::kDfitScaleParameters;
-    test.layer = testing_support::kDfitScaleLayer;
     const plan::RunPlan plan = plan::planRun(test);
     const std::array<double, kLayerValueCount> layer = test.hostLayer();
     modeRun(bench, mode, kDfitParameters, layer.data(), &plan.controls);

@@ -8,7 +8,7 @@
 #include "model/default_case.h"
 #include "model/model.h"
 #include "plan/run_plan.h"
-#include "support/dfit_scale_test.h"
+#include "support/dfit_scale_plan.h"
 
 namespace {
 
@@ -16,16 +16,7 @@ using namespace quenlor::plan;
 
 // 20 bbl in 5 minutes into 0.01 md, E = 4 Mpsi, closure after an hour,
 // 100 hours of fall-off.
-TestDescription dfitTest() {
-    using namespace quenlor::testing_support;
-    TestDescription t;
-    t.injectionHours = kDfitScaleInjectionHours;
-    t.rate = kDfitScaleLayer[8];
-    t.fallOffHours = kDfitScaleFallOffHours;
-    t.parameters = kDfitScaleParameters;
-    t.layer = kDfitScaleLayer;
-    return t;
-}
+TestDescription dfitTest() { return quenlor::testing_support::dfitScaleTestDescription(); }
 
 void PlanDfit(benchmark::State& bench) {
     TestDescription t = dfitTest();

@@ -3,7 +3,7 @@
 #include "plan/run_plan.h"
 
 #include "model/default_case.h"
-#include "support/dfit_scale_test.h"
+#include "support/dfit_scale_plan.h"
 
 #include <gtest/gtest.h>
 
@@ -46,16 +46,7 @@ private:
 
 // 20 bbl in 5 minutes into 0.01 md, E = 4 Mpsi, closure after an hour,
 // 100 hours of fall-off.
-TestDescription dfitTest() {
-    using namespace testing_support;
-    TestDescription t;
-    t.injectionHours = kDfitScaleInjectionHours;
-    t.rate = kDfitScaleLayer[8];
-    t.fallOffHours = kDfitScaleFallOffHours;
-    t.parameters = kDfitScaleParameters;
-    t.layer = kDfitScaleLayer;
-    return t;
-}
+TestDescription dfitTest() { return testing_support::dfitScaleTestDescription(); }
 
 struct PlanCase {
     const char* name;

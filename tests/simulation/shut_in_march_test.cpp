@@ -43,54 +43,8 @@ constexpr double kSuperpositionTolerance = 2e-8;
 // differenced inversions wander by about 1e-8 of it.
 constexpr double kRoundingRise = 1e-7;
 
-// A test in physical units: the layer, the parameters, and injection then
-// fall-off hours; the controls are made from them as a plan would.
-struct PhysicalTest {
-    double parameters[kParameterCount];
-    double layer[kLayerValueCount];
-    double injectionHours;
-    double fallOffHours;
-
-    double effectiveCompressibility() const {
-        return layer[6] + 3.0 * (1.0 - 2.0 * parameters[11]) / (parameters[10] * layer[7]);
-    }
-    // Model time (tD on the half length) per hour.
-    double modelTimePerHour() const {
-        const double xf = parameters[2];
-        return 0.0002637 * layer[0] / (layer[7] * layer[5] * effectiveCompressibility() * xf * xf);
-    }
-    ControlRecord controls(int stepsPerInjection, int closureModel) const {
-        const double duration = modelTimePerHour() * injectionHours;
-        const double end = modelTimePerHour() * (injectionHours + fallOffHours);
-        ControlRecord c = smallRunControls();
-        c.injectionDuration = duration;
-        c.firstPassStartTime = duration / stepsPerInjection;
-        c.firstPassEndTime = duration;
-        c.linearPassStartTime = duration / stepsPerInjection;
-        c.linearPassEndTime = end;
-        c.simulationEndTime = end;
-        c.fractureDiffusivity = 1e5;
-        c.closureWidthFraction = 1.0;
-        c.stepsPerInjection = stepsPerInjection;
-        // Equal steps over about the first tenth of the fall-off, at most
-        // 150 injection lengths; the tail takes the rest.
-        c.falloffPeriods = std::clamp(static_cast<int>(0.1 * fallOffHours / injectionHours), 4, 150);
-        c.closureModel = closureModel;
-        return c;
-    }
-};
-
-// 20 bbl in 5 minutes into 0.01 md, E = 4 Mpsi, closure after one hour, a
-// fall-off of 100 hours: a diagnostic fracture injection test.
-PhysicalTest dfitScaleTest() {
-    using namespace testing_support;
-    PhysicalTest t{};
-    std::copy(kDfitScaleParameters.begin(), kDfitScaleParameters.end(), t.parameters);
-    std::copy(kDfitScaleLayer.begin(), kDfitScaleLayer.end(), t.layer);
-    t.injectionHours = kDfitScaleInjectionHours;
-    t.fallOffHours = kDfitScaleFallOffHours;
-    return t;
-}
+using testing_support::dfitScaleTest;
+using testing_support::PhysicalTest;
 
 // A model state whose runs march the shut-in with controls held in memory,
 // and the grid file in a scratch directory removed at the end.
