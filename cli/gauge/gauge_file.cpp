@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -326,22 +327,24 @@ std::string headerNames(const std::vector<HeaderColumn>& header) {
 }
 
 // A column named by an option: a 1-based number or a header's text or name.
-std::optional<std::size_t> columnFromOption(const std::string& spec, const std::vector<HeaderColumn>& header,
+std::optional<std::size_t> columnFromOption(const std::string& given, const std::vector<HeaderColumn>& header,
                                             std::size_t fieldCount, const std::string& source, const char* what) {
-    if (spec.empty()) return std::nullopt;
-    bool digits = !spec.empty();
-    for (char c : spec) digits = digits && c >= '0' && c <= '9';
+    if (given.empty()) return std::nullopt;
+    bool digits = !given.empty();
+    for (char c : given) digits = digits && c >= '0' && c <= '9';
     if (digits) {
-        const std::size_t n = std::stoul(spec);
-        if (n < 1 || n > fieldCount)
-            throw GaugeFileError(source + ": the " + what + " column " + spec + " is not one of its " +
+        // A number too long for size_t is past every column too.
+        std::size_t n = 0;
+        const auto [end, error] = std::from_chars(given.data(), given.data() + given.size(), n);
+        if (error != std::errc() || end != given.data() + given.size() || n < 1 || n > fieldCount)
+            throw GaugeFileError(source + ": the " + what + " column " + given + " is not one of its " +
                                  std::to_string(fieldCount) + " columns");
         return n - 1;
     }
-    const std::string key = lower(trim(spec));
+    const std::string key = lower(trim(given));
     for (std::size_t i = 0; i < header.size(); ++i)
         if (lower(header[i].text) == key || header[i].name == key) return i;
-    throw GaugeFileError(source + ": no column is named '" + spec + "' (the " + what + " column); the header has " +
+    throw GaugeFileError(source + ": no column is named '" + given + "' (the " + what + " column); the header has " +
                          headerNames(header));
 }
 

@@ -253,6 +253,14 @@ TEST(GaugeFile, ColumnsAreChosenByNameOrNumberAndTheRestListed) {
     EXPECT_NEAR(byNumber.seconds[1], 0.00277778 * 3600.0, 1e-9);
     EXPECT_EQ(byNumber.psi[1], 101.0);
     EXPECT_FALSE(byNumber.hasRate());
+    for (const char* number : {"0", "7", "99999999999999999999999"}) {
+        ReadOptions o;
+        o.pressureColumn = number;
+        const std::string why = failure(text, o);
+        EXPECT_NE(why.find(std::string("the pressure column ") + number + " is not one of its 6 columns"),
+                  std::string::npos)
+            << why;
+    }
 }
 
 TEST(GaugeFile, ReadsAFileFromDiskAndRefusesAMissingOne) {
